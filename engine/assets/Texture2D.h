@@ -1,0 +1,58 @@
+#pragma once
+// A texture with readable CPU pixels (RGBA8, row 0 at the top). Changes are made on the CPU copy;
+// Apply() marks them, and the renderer uploads at most once before the next draw that uses it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/scene/Object.h"
+
+namespace engine {
+
+struct Color32 {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    constexpr bool operator==(const Color32&) const = default;
+    static Color32 From(Color c);
+    Color ToColor() const { return {r / 255.f, g / 255.f, b / 255.f, a / 255.f}; }
+};
+
+enum class FilterMode { Point, Bilinear };
+
+class Texture2D : public Object {
+public:
+    Texture2D(int width, int height);  // transparent black
+    Texture2D(int width, int height, std::vector<Color32> pixels);
+
+    int Width() const { return m_Width; }
+    int Height() const { return m_Height; }
+    bool IsReadable() const { return m_Readable; }
+    void SetReadable(bool r) { m_Readable = r; }
+    FilterMode GetFilterMode() const { return m_Filter; }
+    void SetFilterMode(FilterMode f) { m_Filter = f; ++m_Version; }
+
+    // Out-of-range reads give transparent black; out-of-range writes are ignored.
+    Color32 GetPixel32(int x, int y) const;
+    void SetPixel32(int x, int y, Color32 c);
+    Color GetPixel(int x, int y) const { return GetPixel32(x, y).ToColor(); }
+    void SetPixel(int x, int y, Color c) { SetPixel32(x, y, Color32::From(c)); }
+    // Bilinear sample at normalised u, v (0,0 = bottom-left, as UI coordinates are y-up).
+    Color GetPixelBilinear(float u, float v) const;
+    const std::vector<Color32>& GetPixels32() const { return m_Pixels; }
+    std::vector<Color32>& Pixels() { return m_Pixels; }  // direct access; call Apply() after changes
+    void SetPixels32(std::vector<Color32> pixels);
+
+    void Apply() { ++m_Version; }
+    // Bumped by Apply(); the renderer re-uploads when it sees a new value.
+    uint64_t Version() const { return m_Version; }
+
+private:
+    int m_Width;
+    int m_Height;
+    std::vector<Color32> m_Pixels;
+    bool m_Readable = true;
+    FilterMode m_Filter = FilterMode::Bilinear;
+    uint64_t m_Version = 1;
+};
+
+}  // namespace engine

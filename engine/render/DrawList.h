@@ -1,0 +1,55 @@
+#pragma once
+// What the scene hands the renderer each frame: triangles in target pixels (x right, y down),
+// grouped into commands that share a texture and a clip rectangle. Backends only draw this.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Texture2D;
+
+struct DrawVertex {
+    float x = 0, y = 0;      // target pixels, y down
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    float u = 0, v = 0;      // 0,0 = top-left of the texture
+};
+
+struct ClipRect {
+    int x = 0, y = 0, w = 0, h = 0;  // target pixels, y down
+    bool operator==(const ClipRect&) const = default;
+};
+
+struct DrawCommand {
+    const Texture2D* texture = nullptr;  // null: untextured (vertex colour only)
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+    bool clipped = false;
+    ClipRect clip;
+};
+
+class DrawList {
+public:
+    void Clear();
+    // Appends triangles; `indices` index into `vertices` (local to this call).
+    void AddTriangles(const Texture2D* texture, const DrawVertex* vertices, size_t vertexCount,
+                      const int* indices, size_t indexCount);
+    // Convenience: one quad from four corners in order top-left, top-right, bottom-right, bottom-left.
+    void AddQuad(const Texture2D* texture, const DrawVertex corners[4]);
+    void PushClip(ClipRect clip);  // intersected with the current clip
+    void PopClip();
+
+    const std::vector<DrawVertex>& Vertices() const { return m_Vertices; }
+    const std::vector<int>& Indices() const { return m_Indices; }
+    const std::vector<DrawCommand>& Commands() const { return m_Commands; }
+
+private:
+    DrawCommand& CommandFor(const Texture2D* texture);
+    std::vector<DrawVertex> m_Vertices;
+    std::vector<int> m_Indices;
+    std::vector<DrawCommand> m_Commands;
+    std::vector<ClipRect> m_ClipStack;
+};
+
+}  // namespace engine
