@@ -1,0 +1,64 @@
+#pragma once
+// Object templates: a JSON tree of objects, each with a name, an active flag, a rect transform and
+// components with field values.
+//
+//   { "name": "Door", "active": true,
+//     "rect": { "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "pivot": [0.5, 0.5],
+//               "size": [400, 600], "pos": [0, 300], "rot": 0, "scale": [1, 1] },
+//     "components": [ { "type": "Image", "enabled": true,
+//                       "fields": { "m_Color": "#ffffffff", "m_Sprite": "door_closed",
+//                                   "m_Target": "Frame/Leaf",
+//                                   "m_OnClick": [ { "target": "", "component": "Level0",
+//                                                    "method": "Btn_Open", "arg": 2 } ] } } ],
+//     "children": [ ... ],
+//     "template": "Other" }          // optional: this node is an instance of another template
+//
+// Object references are paths from the template's root ("" is the root, "A/B" a grandchild);
+// a component reference names the object, the field's type picks the component. Asset references
+// are names, resolved by the caller (sprites from the textures bundle and so on). A nested
+// template keeps its own path scope; the outer node may override its name, active flag and rect,
+// add components and add children.
+#include <functional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+
+struct TemplateContext {
+    // Asset lookup by field type and name; null result = missing asset.
+    std::function<Object*(std::type_index type, const std::string& name)> resolveAsset;
+    // For validation without real assets: answers whether the asset exists.
+    std::function<bool(std::type_index type, const std::string& name)> assetExists;
+    // Nested templates by name.
+    std::function<const nlohmann::json*(const std::string& name)> findTemplate;
+    // Objects outside the tree that a cloned tree still points at ({"ext": index}).
+    std::vector<Object*> externals;
+};
+
+class Templates {
+public:
+    // Builds the tree under `parent`; awakes it last, so every reference is in place first.
+    // Problems are logged (with the path of the field) and skipped; null only when the root is unusable.
+    static GameObject* Instantiate(const nlohmann::json& doc, Transform* parent, const TemplateContext& ctx,
+                                   const std::string& sourceName = "template");
+
+    // Copies a live object and its children; references inside the copy point into the copy,
+    // references outside keep pointing where they did.
+    static GameObject* Clone(GameObject* original, Transform* parent, bool worldPositionStays = false);
+
+    // Writes a live tree in the template format. External references go to `externals`
+    // (null: they are written as null).
+    static nlohmann::json Serialize(GameObject* root, std::vector<Object*>* externals = nullptr);
+
+    // Every problem of a template, each naming the file and the path: unknown component, field,
+    // method, object path or asset, wrong value types. Empty when the template is sound.
+    static std::vector<std::string> Validate(const nlohmann::json& doc, const TemplateContext& ctx,
+                                             const std::string& sourceName);
+};
+
+}  // namespace engine

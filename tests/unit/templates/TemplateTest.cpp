@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/templates/ComponentRegistry.h"
+#include "engine/templates/Template.h"
+
+using namespace engine;
+using nlohmann::json;
+
+namespace {
+
+class FakeAsset : public Object {
+public:
+    explicit FakeAsset(std::string n) { m_Name = std::move(n); }
+};
+
+enum class Mood { Calm, Angry };
+
+class Door : public Behaviour {
+public:
+    bool m_Locked = false;
+    int m_Count = 0;
+    float m_Speed = 0;
+    std::string m_Label;
+    Vector2 m_Offset;
+    Color m_Tint;
+    Mood m_Mood = Mood::Calm;
+    Ref<GameObject> m_Handle;
+    Ref<Door> m_Partner;
+    std::vector<Ref<GameObject>> m_Parts;
+    Ref<FakeAsset> m_Art;
+    CallList m_OnClick;
+
+    int opened = -1;
+    int pings = 0;
+    bool handleSeenInAwake = false;
+
+    void Awake() override { handleSeenInAwake = bool(m_Handle); }
+    void Btn_Open(int n) { opened = n; }
+    void Ping() { ++pings; }
+
+    void Reflect(Reflector& r) {
+        r.Field("m_Locked", m_Locked);
+        r.Field("m_Count", m_Count);
+        r.Field("m_Speed", m_Speed);
+        r.Field("m_Label", m_Label);
+        r.Field("m_Offset", m_Offset);
+        r.Field("m_Tint", m_Tint);
+        r.Enum("m_Mood", m_Mood, {"Calm", "Angry"});
+        r.Field("m_Handle", m_Handle);
+        r.Field("m_Partner", m_Partner);
+        r.Field("m_Parts", m_Parts);
+        r.Field("m_Art", m_Art);
+        r.Field("m_OnClick", m_OnClick);
+        r.Method("Btn_Open", &Door::Btn_Open);
+        r.Method("Ping", &Door::Ping);
+    }
+};
+
+class Marker : public Component {
+public:
+    void Reflect(Reflector&) {}
+};
+
+const json kDoor = json::parse(R"({
+  "name": "Level",
+  "rect": { "size": [1080, 1920], "pos": [0, 10] },
+  "components": [ { "type": "Door", "fields": {
+      "m_Locked": true, "m_Count": 3, "m_Speed": 2.5, "m_Label": "front", "m_Offset": [1, 2],
+      "m_Tint": "#ff000080", "m_Mood": "Angry",
+      "m_Handle": "Frame/Handle", "m_Partner": "Back", "m_Parts": ["Frame", "Frame/Handle", ""],
+      "m_Art": "door_closed",
+      "m_OnClick": [ { "target": "Back", "component": "Door", "method": "Btn_Open", "arg": 7 },
+                     { "target": "", "component": "Door", "method": "Ping" } ] } } ],
+  "children": [
+    { "name": "Frame", "rect": { "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0] },
+      "children": [ { "name": "Handle", "active": false, "rect": { "rot": 90, "scale": 2 } } ] },
+    { "name": "Back", "components": [ { "type": "Door", "enabled": false } ] }
+  ]
+})");
+
+class TemplateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto& reg = ComponentRegistry::Instance();
+        if (!reg.Find("Door")) {
+            reg.Register<Door>("Door");
+            reg.Register<Marker>("Marker");
+        }
+        m_Ctx.resolveAsset = [this](std::type_index t, const std::string& n) -> Object* {
+            if (t == std::type_index(typeid(FakeAsset)) && n == m_Art.GetName()) return &m_Art;
+            return nullptr;
+        };
+        m_Ctx.findTemplate = [this](const std::string& n) -> const json* {
+            auto it = m_Templates.find(n);
+            return it == m_Templates.end() ? nullptr : &it->second;
+        };
+        m_LogId = Log::AddListener([this](const std::string& m, const std::string&, LogType t) {
+            if (t == LogType::Error) m_Errors.push_back(m);
+        });
+        Log::SetEcho(false);
+    }
+    void TearDown() override {
+        Log::RemoveListener(m_LogId);
+        Log::SetEcho(true);
+    }
+
+    Engine m_Engine{std::make_unique<ManualClock>()};
+    FakeAsset m_Art{"door_closed"};
+    std::map<std::string, json> m_Templates;
+    TemplateContext m_Ctx;
+    std::vector<std::string> m_Errors;
+    int m_LogId = 0;
+};
+
+TEST_F(TemplateTest, InstantiateTwiceGivesEachCopyItsOwnReferences) {
+    GameObject* a = Templates::Instantiate(kDoor, nullptr, m_Ctx);
+    GameObject* b = Templates::Instantiate(kDoor, nullptr, m_Ctx);
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(m_Errors.empty()) << m_Errors.front();
+    for (GameObject* root : {a, b}) {
+        Door* d = root->GetComponent<Door>();
+        ASSERT_TRUE(d);
+        GameObject* handle = root->GetTransform()->Find("Frame/Handle")->GetGameObject();
+        EXPECT_EQ(d->m_Handle.Get(), handle);
+        EXPECT_EQ(d->m_Partner.Get(), root->GetTransform()->Find("Back")->GetGameObject()->GetComponent<Door>());
+        ASSERT_EQ(d->m_Parts.size(), 3u);
+        EXPECT_EQ(d->m_Parts[2].Get(), root);
+        EXPECT_EQ(d->m_Art.Get(), &m_Art);
+        EXPECT_TRUE(d->handleSeenInAwake) << "references are in place before anything wakes";
+        EXPECT_FALSE(d->m_Partner->IsEnabled());
+        EXPECT_FALSE(handle->ActiveSelf());
+        EXPECT_FLOAT_EQ(handle->GetTransform()->GetLocalEulerAngles().z, 90);
+        EXPECT_EQ(handle->GetTransform()->GetLocalScale(), Vector3(2, 2, 2));
+        // The stretched frame follows the root's size.
+        EXPECT_EQ(root->GetTransform()->Find("Frame")->GetGameObject()->GetRectTransform()->GetSize(), Vector2(1080, 1920));
+    }
+    EXPECT_NE(a->GetComponent<Door>()->m_Handle.Get(), b->GetComponent<Door>()->m_Handle.Get());
+}
+
+TEST_F(TemplateTest, ValuesOfEveryKindArrive) {
+    GameObject* root = Templates::Instantiate(kDoor, nullptr, m_Ctx);
+    Door* d = root->GetComponent<Door>();
+    EXPECT_TRUE(d->m_Locked);
+    EXPECT_EQ(d->m_Count, 3);
+    EXPECT_FLOAT_EQ(d->m_Speed, 2.5f);
+    EXPECT_EQ(d->m_Label, "front");
+    EXPECT_EQ(d->m_Offset, Vector2(1, 2));
+    EXPECT_FLOAT_EQ(d->m_Tint.r, 1);
+    EXPECT_NEAR(d->m_Tint.a, 128 / 255.f, 1e-6);
+    EXPECT_EQ(d->m_Mood, Mood::Angry);
+    EXPECT_EQ(root->GetRectTransform()->GetAnchoredPosition(), Vector2(0, 10));
+}
+
+TEST_F(TemplateTest, BindingCallsTheNamedMethodWithItsArgument) {
+    GameObject* root = Templates::Instantiate(kDoor, nullptr, m_Ctx);
+    Door* d = root->GetComponent<Door>();
+    int runtime = 0;
+    d->m_OnClick.AddListener([&] { ++runtime; });
+    d->m_OnClick.Invoke();
+    EXPECT_EQ(d->m_Partner->opened, 7);
+    EXPECT_EQ(d->pings, 1);
+    EXPECT_EQ(runtime, 1);
+    EXPECT_EQ(d->opened, -1);
+}
+
+TEST_F(TemplateTest, CallToADestroyedTargetIsLoggedNotFollowed) {
+    GameObject* root = Templates::Instantiate(kDoor, nullptr, m_Ctx);
+    Door* d = root->GetComponent<Door>();
+    Object::Destroy(d->m_Partner->GetGameObject());
+    m_Engine.StepFrame(0.016f);
+    d->m_OnClick.Invoke();
+    EXPECT_EQ(d->pings, 1);
+}
+
+TEST_F(TemplateTest, InactiveRootWakesOnlyWhenActivated) {
+    json doc = kDoor;
+    doc["active"] = false;
+    GameObject* root = Templates::Instantiate(doc, nullptr, m_Ctx);
+    Door* d = root->GetComponent<Door>();
+    EXPECT_FALSE(d->handleSeenInAwake);
+    EXPECT_FALSE(d->IsActiveAndEnabled());
+    root->SetActive(true);
+    EXPECT_TRUE(d->handleSeenInAwake);
+}
+
+TEST_F(TemplateTest, NestedTemplatesKeepTheirOwnPaths) {
+    m_Templates["Knob"] = json::parse(R"({ "name": "Knob",
+        "components": [ { "type": "Door", "fields": { "m_Handle": "Cap" } } ],
+        "children": [ { "name": "Cap" } ] })");
+    json doc = json::parse(R"({ "name": "Panel", "children": [
+        { "template": "Knob", "name": "Left", "rect": { "pos": [-100, 0] } },
+        { "template": "Knob", "name": "Right", "rect": { "pos": [100, 0] },
+          "children": [ { "name": "Extra" } ] } ],
+        "components": [ { "type": "Door", "fields": { "m_Handle": "Right/Extra", "m_Partner": "Left" } } ] })");
+    GameObject* root = Templates::Instantiate(doc, nullptr, m_Ctx);
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(m_Errors.empty()) << m_Errors.front();
+    Transform* left = root->GetTransform()->Find("Left");
+    Transform* right = root->GetTransform()->Find("Right");
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(left->GetGameObject()->GetComponent<Door>()->m_Handle.Get(), left->Find("Cap")->GetGameObject());
+    EXPECT_EQ(right->GetGameObject()->GetComponent<Door>()->m_Handle.Get(), right->Find("Cap")->GetGameObject());
+    EXPECT_EQ(root->GetComponent<Door>()->m_Handle.Get(), right->Find("Extra")->GetGameObject());
+    EXPECT_EQ(static_cast<RectTransform*>(right)->GetAnchoredPosition(), Vector2(100, 0));
+}
+
+TEST_F(TemplateTest, CloneRemapsInternalReferencesAndKeepsExternalOnes) {
+    GameObject* outside = GameObject::Create("Outside");
+    GameObject* root = Templates::Instantiate(kDoor, nullptr, m_Ctx);
+    Door* d = root->GetComponent<Door>();
+    d->m_Parts.push_back(Ref<GameObject>(outside));
+    d->m_Count = 11;  // live state, not the template's
+    GameObject* copy = Templates::Clone(root, nullptr);
+    ASSERT_TRUE(copy);
+    Door* c = copy->GetComponent<Door>();
+    EXPECT_EQ(c->m_Count, 11);
+    EXPECT_EQ(c->m_Handle.Get(), copy->GetTransform()->Find("Frame/Handle")->GetGameObject());
+    EXPECT_EQ(c->m_Partner.Get(), copy->GetTransform()->Find("Back")->GetGameObject()->GetComponent<Door>());
+    ASSERT_EQ(c->m_Parts.size(), 4u);
+    EXPECT_EQ(c->m_Parts[3].Get(), outside);
+    EXPECT_EQ(c->m_Art.Get(), &m_Art);
+    c->m_OnClick.Invoke();
+    EXPECT_EQ(c->m_Partner->opened, 7) << "the copy's call goes to the copy's partner";
+    EXPECT_EQ(d->m_Partner->opened, -1);
+}
+
+TEST_F(TemplateTest, CloneTellsSiblingsWithTheSameNameApart) {
+    GameObject* root = GameObject::Create("Root");
+    GameObject* first = GameObject::Create("Slot", root->GetTransform());
+    GameObject* second = GameObject::Create("Slot", root->GetTransform());
+    (void)first;
+    Door* d = root->AddComponent<Door>();
+    d->m_Handle = second;
+    GameObject* copy = Templates::Clone(root, nullptr);
+    EXPECT_EQ(copy->GetComponent<Door>()->m_Handle.Get(), copy->GetTransform()->GetChild(1)->GetGameObject());
+}
+
+struct BrokenCase {
+    const char* what;
+    const char* doc;
+    const char* expect;  // part of the message, which also names the path
+};
+
+class TemplateValidation : public TemplateTest, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(TemplateValidation, NamesTheFileAndPath) {
+    const BrokenCase& c = GetParam();
+    auto errors = Templates::Validate(json::parse(c.doc), m_Ctx, "Level9.json");
+    ASSERT_FALSE(errors.empty()) << c.what;
+    bool found = false;
+    for (auto& e : errors) found |= e.find(c.expect) != std::string::npos && e.rfind("Level9.json: ", 0) == 0;
+    EXPECT_TRUE(found) << c.what << ": got " << errors.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Broken, TemplateValidation,
+    ::testing::Values(
+        BrokenCase{"unknown component", R"({"name":"A","children":[{"name":"B","components":[{"type":"Nope"}]}]})",
+                   "root/B[Nope]: unknown component"},
+        BrokenCase{"unknown field", R"({"name":"A","components":[{"type":"Door","fields":{"m_Nope":1}}]})",
+                   "root[Door]: unknown field \"m_Nope\""},
+        BrokenCase{"wrong value type", R"({"name":"A","components":[{"type":"Door","fields":{"m_Count":"x"}}]})",
+                   "root[Door].m_Count: wrong value"},
+        BrokenCase{"unknown enum name", R"({"name":"A","components":[{"type":"Door","fields":{"m_Mood":"Sad"}}]})",
+                   "root[Door].m_Mood: wrong value"},
+        BrokenCase{"bad object path", R"({"name":"A","components":[{"type":"Door","fields":{"m_Handle":"X/Y"}}]})",
+                   "root[Door].m_Handle: no object at path \"X/Y\""},
+        BrokenCase{"path lacks the component",
+                   R"({"name":"A","children":[{"name":"B"}],"components":[{"type":"Door","fields":{"m_Partner":"B"}}]})",
+                   "root[Door].m_Partner: object \"B\" has no component"},
+        BrokenCase{"unknown method",
+                   R"({"name":"A","components":[{"type":"Door","fields":{"m_OnClick":[{"target":"","component":"Door","method":"Fly"}]}}]})",
+                   "root[Door].m_OnClick[0]: unknown method"},
+        BrokenCase{"call target lacks component",
+                   R"({"name":"A","children":[{"name":"B"}],"components":[{"type":"Door","fields":{"m_OnClick":[{"target":"B","component":"Door","method":"Ping"}]}}]})",
+                   "has no Door component"},
+        BrokenCase{"wrong argument",
+                   R"({"name":"A","components":[{"type":"Door","fields":{"m_OnClick":[{"target":"","component":"Door","method":"Btn_Open","arg":"x"}]}}]})",
+                   "does not fit Door.Btn_Open"},
+        BrokenCase{"unknown asset", R"({"name":"A","components":[{"type":"Door","fields":{"m_Art":"missing"}}]})",
+                   "root[Door].m_Art: unknown asset \"missing\""},
+        BrokenCase{"unknown nested template", R"({"name":"A","children":[{"template":"Gone"}]})", "unknown template"},
+        BrokenCase{"missing name", R"({"children":[]})", "missing \"name\""},
+        BrokenCase{"unknown node key", R"({"name":"A","colour":1})", "unknown key \"colour\""}));
+
+TEST_F(TemplateTest, ASoundTemplateValidatesCleanAndLeavesNothingBehind) {
+    size_t before = m_Engine.GetScene().ObjectCount();
+    auto errors = Templates::Validate(kDoor, m_Ctx, "Level.json");
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(m_Engine.GetScene().ObjectCount(), before);
+}
+
+TEST_F(TemplateTest, SelfNestingTemplateIsRefused) {
+    m_Templates["Loop"] = json::parse(R"({"name":"Loop","children":[{"template":"Loop"}]})");
+    auto errors = Templates::Validate(m_Templates["Loop"], m_Ctx, "Loop.json");
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.back().find("nest too deep"), std::string::npos);
+}
+
+}  // namespace
