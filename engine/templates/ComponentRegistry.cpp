@@ -26,6 +26,7 @@ public:
     void Field(const char* n, std::vector<Vector2>&) override { Value(n); }
     void Field(const char* n, std::vector<Vector3>&) override { Value(n); }
     void Field(const char* n, std::vector<Color>&) override { Value(n); }
+    void Field(const char* n, nlohmann::json&) override { Value(n); }
     void Field(const char* n, CallList&) override { Add({n, FieldInfo::Kind::Calls, {}, std::type_index(typeid(void)), {}}); }
     void EnumField(const char* n, int&, const std::vector<std::string>& names) override {
         Add({n, FieldInfo::Kind::Enum, {}, std::type_index(typeid(void)), names});

@@ -16,6 +16,8 @@
 #include <typeindex>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Math.h"
 #include "engine/scene/GameObject.h"
 
@@ -96,6 +98,8 @@ public:
     virtual void Field(const char* name, std::vector<Vector3>& v) = 0;
     virtual void Field(const char* name, std::vector<Color>& v) = 0;
     virtual void Field(const char* name, CallList& v) = 0;
+    // Structured data a component parses itself (animation clips and the like).
+    virtual void Field(const char* name, nlohmann::json& v) = 0;
     virtual void EnumField(const char* name, int& v, const std::vector<std::string>& names) = 0;
     virtual void RefField(const char* name, RefSlot& slot) = 0;
     virtual void RefListField(const char* name, RefListSlot& slot) = 0;

@@ -158,6 +158,7 @@ public:
     void Field(const char* n, std::vector<Vector2>& v) override { List(n, v, ReadVec2); }
     void Field(const char* n, std::vector<Vector3>& v) override { List(n, v, ReadVec3); }
     void Field(const char* n, std::vector<Color>& v) override { List(n, v, ReadColor); }
+    void Field(const char* n, json& v) override { Read(n, [&](const json& j) { return v = j, true; }); }
     void EnumField(const char* n, int& v, const std::vector<std::string>& names) override {
         Read(n, [&](const json& j) {
             if (j.is_number_integer()) {
@@ -501,6 +502,7 @@ public:
     void Field(const char* n, Color& v) override { m_Out[n] = WriteColor(v); }
     void Field(const char* n, Rect& v) override { m_Out[n] = json::array({v.x, v.y, v.width, v.height}); }
     void Field(const char* n, std::vector<int>& v) override { m_Out[n] = v; }
+    void Field(const char* n, json& v) override { m_Out[n] = v; }
     void Field(const char* n, std::vector<float>& v) override { m_Out[n] = v; }
     void Field(const char* n, std::vector<std::string>& v) override { m_Out[n] = v; }
     void Field(const char* n, std::vector<Vector2>& v) override {
