@@ -1,6 +1,9 @@
 #pragma once
 // Decoded sound: interleaved signed 16-bit samples. Clips are made by the asset loader from WAV
 // data in the sounds bundle, or in code for tests.
+//
+// The samples sit behind a shared pointer so that a voice the mixer is playing keeps them alive:
+// a clip may be destroyed while the audio thread still reads from it.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -17,8 +20,9 @@ public:
 
     int Channels() const { return m_Channels; }
     int Frequency() const { return m_Frequency; }
-    const std::vector<int16_t>& Samples() const { return m_Samples; }
-    size_t FrameCount() const { return m_Channels > 0 ? m_Samples.size() / size_t(m_Channels) : 0; }
+    const std::vector<int16_t>& Samples() const { return *m_Samples; }
+    std::shared_ptr<const std::vector<int16_t>> SharedSamples() const { return m_Samples; }
+    size_t FrameCount() const { return m_Channels > 0 ? m_Samples->size() / size_t(m_Channels) : 0; }
     float Length() const { return m_Frequency > 0 ? float(FrameCount()) / float(m_Frequency) : 0.f; }
 
     // Parses a RIFF/WAVE file (PCM 8/16-bit, mono or stereo). Null with a log line when malformed.
@@ -27,7 +31,7 @@ public:
 private:
     int m_Channels;
     int m_Frequency;
-    std::vector<int16_t> m_Samples;
+    std::shared_ptr<const std::vector<int16_t>> m_Samples;
 };
 
 }  // namespace engine

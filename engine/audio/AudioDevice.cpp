@@ -1,0 +1,127 @@
+#include "engine/audio/AudioDevice.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+struct AudioDevice::Core {
+    std::unique_ptr<AudioMixer> mixer;
+    // Frame clock of the null device.
+    double carry = 0;               // output frames owed but not yet whole
+    Engine* clockEngine = nullptr;  // compared, never dereferenced
+    std::weak_ptr<void> clockLink;  // owned by the engine's hook: expires when that engine dies
+
+    void Tick(float seconds) {
+        carry += double(seconds) * double(mixer->SampleRate());
+        double whole = std::floor(carry);
+        carry -= whole;
+        mixer->Advance(size_t(whole));
+    }
+};
+
+namespace {
+std::vector<AudioDevice*> g_Open;  // in opening order; the last is current
+
+void SDLCALL RenderCallback(void* user, Uint8* stream, int len) {
+    auto* core = static_cast<AudioDevice::Core*>(user);
+    core->mixer->Render(reinterpret_cast<float*>(stream), size_t(len) / (2 * sizeof(float)));
+}
+
+int SaneRate(int rate) {
+    if (rate >= 8000 && rate <= 192000) return rate;
+    Log::Warning(Str("audio: sample rate ", rate, " Hz is out of range; using 48000"));
+    return 48000;
+}
+}  // namespace
+
+AudioDevice::AudioDevice() : m_Core(std::make_shared<Core>()) {}
+
+std::unique_ptr<AudioDevice> AudioDevice::Open(AudioDeviceKind kind, AudioDeviceOptions options) {
+    std::unique_ptr<AudioDevice> d(new AudioDevice());
+    int rate = SaneRate(options.sampleRate);
+    if (kind == AudioDeviceKind::Auto) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            Log::Info(Str("audio: no sound output (", SDL_GetError(), "); using the null device"));
+        } else if (const char* drv = SDL_GetCurrentAudioDriver(); drv && std::strcmp(drv, "dummy") == 0) {
+            // The dummy driver drains buffers on the wall clock and plays nothing: the frame-clocked
+            // null device behaves the same and stays deterministic.
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            Log::Info("audio: SDL's dummy audio driver is selected; using the null device");
+        } else {
+            SDL_AudioSpec want{}, have{};
+            want.freq = rate;
+            want.format = AUDIO_F32SYS;
+            want.channels = 2;
+            want.samples = Uint16(std::clamp(options.bufferFrames, 64, 8192));
+            want.callback = RenderCallback;
+            want.userdata = d->m_Core.get();
+            SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+            if (id == 0) {
+                Log::Info(Str("audio: cannot open a sound device (", SDL_GetError(), "); using the null device"));
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            } else {
+                // The device opens paused, so the mixer can still be made for the rate SDL chose.
+                rate = have.freq;
+                d->m_Core->mixer = std::make_unique<AudioMixer>(rate);
+                d->m_SdlId = id;
+                d->m_Driver = SDL_GetCurrentAudioDriver();
+                SDL_PauseAudioDevice(id, 0);
+                Log::Info(Str("audio: ", d->m_Driver, " output at ", rate, " Hz"));
+            }
+        }
+    }
+    if (!d->m_Core->mixer) d->m_Core->mixer = std::make_unique<AudioMixer>(rate);
+    g_Open.push_back(d.get());
+    if (d->IsNull())
+        if (Engine* e = Engine::TryCurrent()) d->AttachClock(*e);
+    return d;
+}
+
+AudioDevice::~AudioDevice() {
+    std::erase(g_Open, this);
+    if (m_SdlId != 0) {
+        // Returns once the callback has finished; after that nothing reads the mixer.
+        SDL_CloseAudioDevice(m_SdlId);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+AudioDevice* AudioDevice::Current() { return g_Open.empty() ? nullptr : g_Open.back(); }
+
+int AudioDevice::SampleRate() const { return m_Core->mixer->SampleRate(); }
+
+AudioMixer& AudioDevice::Mixer() { return *m_Core->mixer; }
+
+void AudioDevice::AttachClock(Engine& engine) {
+    if (!IsNull()) return;
+    Core& c = *m_Core;
+    if (c.clockEngine == &engine && !c.clockLink.expired()) return;
+    // The hook stays with the engine (hook ids are per engine, and the engine may already be gone
+    // when this device closes), so it checks on every frame that it is still the live link.
+    auto link = std::make_shared<char>(0);
+    c.clockEngine = &engine;
+    c.clockLink = link;
+    c.carry = 0;
+    std::weak_ptr<Core> weak = m_Core;
+    Engine* e = &engine;
+    engine.AddPhaseHook(FramePhase::Input, [weak, link, e] {
+        auto core = weak.lock();
+        if (!core || core->clockLink.lock() != link) return;
+        core->Tick(e->GetTime().unscaledDeltaTime);
+    });
+}
+
+std::vector<float> AudioDevice::Capture(size_t frames) {
+    std::vector<float> out(2 * frames);
+    m_Core->mixer->Render(out.data(), frames);
+    return out;
+}
+
+}  // namespace engine
