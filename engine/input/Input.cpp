@@ -1,0 +1,397 @@
+#include "engine/input/Input.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <deque>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/input/SdlInput.h"
+#include "engine/platform/Screen.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kMouseButtons = 3;
+// Channels: one per thing that can be pressed, for the one-transition-per-frame rule.
+constexpr int kKeyChannel = 16;
+constexpr int kTouchChannel = 1000;
+
+struct Button {
+    bool held = false, down = false, up = false;
+};
+
+struct TouchState {
+    int id = 0;
+    Vector2 position, previous;
+    bool held = true, down = true, up = false, canceled = false;
+};
+
+struct InputState {
+    std::deque<RawInputEvent> queue;
+    SdlInputTranslator translator;
+    std::vector<int> changed;  // channels that had a transition this frame
+
+    std::array<Button, kMouseButtons> mouse;
+    Vector2 mousePosition, mousePrevious;
+    bool mousePresent = false;
+    Vector2 wheel;
+    Vector2 primaryPosition;  // the mouse, or the primary finger while it is down
+    std::optional<int> primaryTouch;
+
+    std::vector<TouchState> touches;  // in the order they began
+    std::array<Button, size_t(KeyCode::Count)> keys;
+
+    std::optional<Vector3> accelerationOverride;
+    std::optional<Vector3> sensorReading;
+    Vector3 acceleration{0, 0, -1};
+    AccelerationStandIn standIn;
+    bool shakeGestures = true;
+    SDL_Sensor* sensor = nullptr;
+
+    std::vector<Touch> touchView;
+    std::vector<PointerRecord> pointers;
+    bool warnedButton = false;
+};
+
+InputState& S() {
+    static InputState s;
+    return s;
+}
+
+bool Changed(int channel) {
+    auto& c = S().changed;
+    return std::find(c.begin(), c.end(), channel) != c.end();
+}
+
+TouchState* FindTouch(int id) {
+    for (auto& t : S().touches)
+        if (t.id == id) return &t;
+    return nullptr;
+}
+
+void MoveMouse(Vector2 p) {
+    InputState& s = S();
+    if (s.mouse[1].held && s.shakeGestures && Screen::Width() > 0)
+        s.standIn.AddRightDrag((p.x - s.mousePosition.x) / float(Screen::Width()));
+    s.mousePosition = p;
+    s.primaryPosition = p;
+    s.mousePresent = true;
+}
+
+// Press or release of a button or key. False when it must wait for the next frame.
+bool ApplyEdge(Button& b, int channel, bool down) {
+    if (b.held == down) return true;  // repeated state: no transition
+    if (Changed(channel)) return false;
+    S().changed.push_back(channel);
+    b.held = down;
+    (down ? b.down : b.up) = true;
+    return true;
+}
+
+bool ApplyFocusLost() {
+    InputState& s = S();
+    for (int i = 0; i < kMouseButtons; ++i)
+        if (s.mouse[size_t(i)].held && Changed(i)) return false;
+    for (size_t k = 0; k < s.keys.size(); ++k)
+        if (s.keys[k].held && Changed(kKeyChannel + int(k))) return false;
+    for (auto& t : s.touches)
+        if (t.held && Changed(kTouchChannel + t.id)) return false;
+    for (int i = 0; i < kMouseButtons; ++i) ApplyEdge(s.mouse[size_t(i)], i, false);
+    for (size_t k = 0; k < s.keys.size(); ++k) ApplyEdge(s.keys[k], kKeyChannel + int(k), false);
+    for (auto& t : s.touches) {
+        if (!t.held) continue;
+        s.changed.push_back(kTouchChannel + t.id);
+        t.held = false;
+        t.up = t.canceled = true;
+    }
+    return true;
+}
+
+// Applies one event; false when it has to wait for the next frame (and nothing was applied).
+bool Apply(const RawInputEvent& e) {
+    InputState& s = S();
+    switch (e.type) {
+        case RawInputType::MouseMove: MoveMouse(e.position); return true;
+        case RawInputType::MouseButton: {
+            if (e.button < 0 || e.button >= kMouseButtons) {
+                Log::Warning(Str("input: ignoring mouse button ", e.button));
+                return true;
+            }
+            Button& b = s.mouse[size_t(e.button)];
+            if (b.held != e.down && Changed(e.button)) return false;
+            MoveMouse(e.position);
+            return ApplyEdge(b, e.button, e.down);
+        }
+        case RawInputType::MouseWheel:
+            s.wheel += e.wheel;
+            s.mousePresent = true;
+            if (s.shakeGestures) s.standIn.AddWheel(e.wheel);
+            return true;
+        case RawInputType::TouchDown: {
+            if (e.pointer < 0) {
+                Log::Warning(Str("input: ignoring touch with pointer id ", e.pointer));
+                return true;
+            }
+            if (TouchState* t = FindTouch(e.pointer)) {
+                if (!t->held) return false;  // that finger ended this frame; the new one begins next frame
+                t->position = e.position;    // a repeated down is a move
+                if (s.primaryTouch == e.pointer) s.primaryPosition = e.position;
+                return true;
+            }
+            if (Changed(kTouchChannel + e.pointer)) return false;
+            s.changed.push_back(kTouchChannel + e.pointer);
+            bool anyHeld = std::any_of(s.touches.begin(), s.touches.end(), [](auto& t) { return t.held; });
+            s.touches.push_back({e.pointer, e.position, e.position});
+            if (!anyHeld && !s.primaryTouch) {
+                s.primaryTouch = e.pointer;
+                s.primaryPosition = e.position;
+            }
+            return true;
+        }
+        case RawInputType::TouchMove: {
+            TouchState* t = FindTouch(e.pointer);
+            if (!t || !t->held) return true;
+            t->position = e.position;
+            if (s.primaryTouch == e.pointer) s.primaryPosition = e.position;
+            return true;
+        }
+        case RawInputType::TouchUp:
+        case RawInputType::TouchCancel: {
+            TouchState* t = FindTouch(e.pointer);
+            if (!t || !t->held) return true;
+            int channel = kTouchChannel + e.pointer;
+            if (Changed(channel)) return false;
+            s.changed.push_back(channel);
+            t->held = false;
+            t->up = true;
+            t->canceled = e.type == RawInputType::TouchCancel;
+            if (!t->canceled) {
+                t->position = e.position;
+                if (s.primaryTouch == e.pointer) s.primaryPosition = e.position;
+            }
+            return true;
+        }
+        case RawInputType::Key: {
+            if (e.key == KeyCode::None || e.key >= KeyCode::Count) {
+                Log::Warning(Str("input: ignoring key ", int(e.key)));
+                return true;
+            }
+            return ApplyEdge(s.keys[size_t(e.key)], kKeyChannel + int(e.key), e.down);
+        }
+        case RawInputType::Acceleration: s.sensorReading = e.acceleration; return true;
+        case RawInputType::FocusLost: return ApplyFocusLost();
+    }
+    return true;
+}
+
+void BeginFrame() {
+    InputState& s = S();
+    s.changed.clear();
+    for (auto& b : s.mouse) b.down = b.up = false;
+    for (auto& k : s.keys) k.down = k.up = false;
+    std::erase_if(s.touches, [](const TouchState& t) { return !t.held; });
+    for (auto& t : s.touches) {
+        t.previous = t.position;
+        t.down = false;
+    }
+    if (s.primaryTouch && !FindTouch(*s.primaryTouch)) s.primaryTouch.reset();
+    s.mousePrevious = s.mousePosition;
+    s.wheel = {};
+}
+
+TouchPhase PhaseOf(const TouchState& t) {
+    if (t.canceled) return TouchPhase::Canceled;
+    if (t.up) return TouchPhase::Ended;
+    if (t.down) return TouchPhase::Began;
+    return t.position == t.previous ? TouchPhase::Stationary : TouchPhase::Moved;
+}
+
+void BuildViews() {
+    InputState& s = S();
+    s.touchView.clear();
+    s.pointers.clear();
+    if (s.mousePresent) {
+        const Button& b = s.mouse[0];
+        PointerRecord r;
+        r.id = -1;
+        r.position = s.mousePosition;
+        r.delta = s.mousePosition - s.mousePrevious;
+        r.downThisFrame = b.down;
+        r.upThisFrame = b.up;
+        r.held = b.held;
+        s.pointers.push_back(r);
+    }
+    for (const auto& t : s.touches) {
+        s.touchView.push_back({t.id, t.position, t.position - t.previous, PhaseOf(t)});
+        PointerRecord r;
+        r.id = t.id;
+        r.position = t.position;
+        r.delta = t.position - t.previous;
+        r.downThisFrame = t.down;
+        r.upThisFrame = t.up;
+        r.held = t.held;
+        r.canceled = t.canceled;
+        r.isTouch = true;
+        s.pointers.push_back(r);
+    }
+}
+
+const TouchState* PrimaryTouch() {
+    return S().primaryTouch ? FindTouch(*S().primaryTouch) : nullptr;
+}
+
+bool ValidButton(int button) {
+    if (button >= 0 && button < kMouseButtons) return true;
+    if (!S().warnedButton) {
+        S().warnedButton = true;
+        Log::Warning(Str("input: there is no mouse button ", button, " (0 left, 1 right, 2 middle)"));
+    }
+    return false;
+}
+
+bool ValidKey(KeyCode key) { return key > KeyCode::None && key < KeyCode::Count; }
+
+}  // namespace
+
+const char* TouchPhaseName(TouchPhase phase) {
+    switch (phase) {
+        case TouchPhase::Began: return "Began";
+        case TouchPhase::Moved: return "Moved";
+        case TouchPhase::Stationary: return "Stationary";
+        case TouchPhase::Ended: return "Ended";
+        case TouchPhase::Canceled: return "Canceled";
+    }
+    return "Canceled";
+}
+
+int Input::Attach(Engine& engine) {
+    return engine.AddPhaseHook(FramePhase::Input, [] { Input::Update(Time::UnscaledDeltaTime()); });
+}
+
+void Input::Update(float realDelta) {
+    InputState& s = S();
+    BeginFrame();
+    s.standIn.Advance(realDelta);
+    size_t applied = 0;
+    while (applied < s.queue.size() && Apply(s.queue[applied])) ++applied;
+    s.queue.erase(s.queue.begin(), s.queue.begin() + std::ptrdiff_t(applied));
+
+    if (s.keys[size_t(KeyCode::S)].down) s.standIn.Shake();
+    if (s.sensorReading) {
+        s.acceleration = *s.sensorReading;
+    } else {
+        auto held = [&](KeyCode k) { return s.keys[size_t(k)].held; };
+        s.acceleration = s.standIn.Value(held(KeyCode::LeftArrow), held(KeyCode::RightArrow),
+                                         held(KeyCode::UpArrow), held(KeyCode::DownArrow));
+    }
+    BuildViews();
+}
+
+void Input::Reset() {
+    InputState& s = S();
+    if (s.sensor) {
+        SDL_SensorClose(s.sensor);
+        SDL_QuitSubSystem(SDL_INIT_SENSOR);
+    }
+    s = InputState{};
+}
+
+bool Input::HandleSdlEvent(const SDL_Event& event) {
+    InputState& s = S();
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        if (SDL_Window* w = SDL_GetWindowFromID(event.window.windowID)) {
+            Screen::SyncFromWindow(w);
+        } else if (event.window.data1 > 0 && event.window.data2 > 0) {
+            float scale = Screen::PixelsPerPoint();
+            Screen::SetSize(int(float(event.window.data1) * scale), int(float(event.window.data2) * scale));
+        }
+        return false;
+    }
+    std::vector<RawInputEvent> raw;
+    if (!s.translator.Translate(event, raw)) return false;
+    for (const auto& e : raw) s.queue.push_back(e);
+    return true;
+}
+
+void Input::Enqueue(const RawInputEvent& event) { S().queue.push_back(event); }
+size_t Input::QueuedEventCount() { return S().queue.size(); }
+
+bool Input::GetMouseButtonDown(int button) {
+    if (!ValidButton(button)) return false;
+    const TouchState* p = button == 0 ? PrimaryTouch() : nullptr;
+    return S().mouse[size_t(button)].down || (p && p->down);
+}
+
+bool Input::GetMouseButton(int button) {
+    if (!ValidButton(button)) return false;
+    const TouchState* p = button == 0 ? PrimaryTouch() : nullptr;
+    return S().mouse[size_t(button)].held || (p && p->held);
+}
+
+bool Input::GetMouseButtonUp(int button) {
+    if (!ValidButton(button)) return false;
+    const TouchState* p = button == 0 ? PrimaryTouch() : nullptr;
+    return S().mouse[size_t(button)].up || (p && p->up);
+}
+
+Vector2 Input::MousePosition() { return S().primaryPosition; }
+Vector2 Input::MouseScrollDelta() { return S().wheel; }
+bool Input::MousePresent() { return S().mousePresent; }
+
+int Input::TouchCount() { return int(S().touchView.size()); }
+
+Touch Input::GetTouch(int index) {
+    const auto& v = S().touchView;
+    if (index < 0 || index >= int(v.size())) {
+        Log::Warning(Str("input: no touch ", index, " (", v.size(), " this frame)"));
+        return {};
+    }
+    return v[size_t(index)];
+}
+
+const std::vector<Touch>& Input::Touches() { return S().touchView; }
+const std::vector<PointerRecord>& Input::Pointers() { return S().pointers; }
+
+bool Input::GetKey(KeyCode key) { return ValidKey(key) && S().keys[size_t(key)].held; }
+bool Input::GetKeyDown(KeyCode key) { return ValidKey(key) && S().keys[size_t(key)].down; }
+bool Input::GetKeyUp(KeyCode key) { return ValidKey(key) && S().keys[size_t(key)].up; }
+
+bool Input::AnyKeyDown() {
+    return std::any_of(S().keys.begin(), S().keys.end(), [](const Button& b) { return b.down; });
+}
+
+Vector3 Input::Acceleration() {
+    return S().accelerationOverride ? *S().accelerationOverride : S().acceleration;
+}
+
+void Input::SetAccelerationOverride(std::optional<Vector3> g) { S().accelerationOverride = g; }
+AccelerationStandIn& Input::StandIn() { return S().standIn; }
+void Input::SetShakeGesturesEnabled(bool on) { S().shakeGestures = on; }
+
+bool Input::OpenAccelerometer() {
+    InputState& s = S();
+    if (s.sensor) return true;
+    if (SDL_InitSubSystem(SDL_INIT_SENSOR) != 0) {
+        Log::Info(Str("input: no sensor support: ", SDL_GetError()));
+        return false;
+    }
+    for (int i = 0; i < SDL_NumSensors(); ++i) {
+        if (SDL_SensorGetDeviceType(i) != SDL_SENSOR_ACCEL) continue;
+        if (SDL_Sensor* sensor = SDL_SensorOpen(i)) {
+            s.sensor = sensor;
+            s.translator.SetAccelerometerSensor(SDL_SensorGetInstanceID(sensor));
+            return true;
+        }
+    }
+    SDL_QuitSubSystem(SDL_INIT_SENSOR);
+    return false;
+}
+
+bool Input::HasAccelerometer() { return S().sensor != nullptr; }
+
+}  // namespace engine

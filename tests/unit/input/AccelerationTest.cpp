@@ -1,0 +1,202 @@
+#include <cmath>
+
+#include "engine/input/SdlInput.h"
+#include "InputTestSupport.h"
+
+using namespace engine;
+using namespace inputtest;
+
+namespace {
+
+void ExpectNear(Vector3 actual, Vector3 expected, const std::string& what) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-4) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-4) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-4) << what;
+}
+
+using Acceleration = InputFrames;
+
+TEST_F(Acceleration, ArrowKeysTiltAFlatDevice) {
+    struct Case {
+        const char* what;
+        std::vector<SDL_Keycode> keys;
+        Vector3 expected;
+    };
+    const float z1 = -std::sqrt(0.75f), z2 = -std::sqrt(0.5f);
+    const Case cases[] = {
+        {"flat", {}, {0, 0, -1}},
+        {"left", {SDLK_LEFT}, {-0.5f, 0, z1}},
+        {"right", {SDLK_RIGHT}, {0.5f, 0, z1}},
+        {"up", {SDLK_UP}, {0, 0.5f, z1}},
+        {"down", {SDLK_DOWN}, {0, -0.5f, z1}},
+        {"left and up", {SDLK_LEFT, SDLK_UP}, {-0.5f, 0.5f, z2}},
+        {"left and right cancel", {SDLK_LEFT, SDLK_RIGHT}, {0, 0, -1}},
+    };
+    for (const auto& c : cases) {
+        for (auto k : c.keys) Send(Key(true, k));
+        Frame();
+        ExpectNear(Input::Acceleration(), c.expected, c.what);
+        EXPECT_NEAR(Input::Acceleration().Magnitude(), 1.0f, 1e-4) << c.what;  // still one g
+        for (auto k : c.keys) Send(Key(false, k));
+        Frame();
+        ExpectNear(Input::Acceleration(), {0, 0, -1}, std::string(c.what) + ", released");
+    }
+}
+
+TEST_F(Acceleration, ShakeKeyGivesAShortAlternatingBurst) {
+    Send(Key(true, SDLK_s));
+    Frame();
+    EXPECT_FLOAT_EQ(Input::Acceleration().x, 2.5f);  // starts in the frame of the press
+    Send(Key(false, SDLK_s));
+    std::vector<float> xs = {2.5f};
+    for (int i = 0; i < 40; ++i) {
+        Frame();
+        xs.push_back(Input::Acceleration().x);
+        EXPECT_FLOAT_EQ(Input::Acceleration().z, -1.f);
+    }
+    // 0.3 s at 60 fps: 18 frames, the sign flipping every 0.05 s (3 frames), then still.
+    std::vector<float> expected;
+    for (int half = 0; half < 6; ++half)
+        for (int f = 0; f < 3; ++f) expected.push_back(half % 2 == 0 ? 2.5f : -2.5f);
+    expected.resize(xs.size(), 0.f);
+    EXPECT_EQ(xs, expected);
+}
+
+TEST_F(Acceleration, ShakeAddsToTheTiltAndLastsTheSameRealTimeAtAnyFrameRate) {
+    for (float fps : {30.f, 60.f, 144.f}) {
+        Input::Reset();
+        Send(Key(true, SDLK_RIGHT));
+        Send(Key(true, SDLK_s));
+        float dt = 1.f / fps;
+        int frames = 0;
+        for (int i = 0; i < 200; ++i) {
+            Frame(dt);
+            float x = Input::Acceleration().x;
+            if (std::fabs(x - 0.5f) < 1e-4f) break;
+            EXPECT_NEAR(std::fabs(x - 0.5f), 2.5f, 1e-4) << fps << " fps";
+            ++frames;
+        }
+        EXPECT_NEAR(frames * dt, 0.3f, dt + 1e-4f) << fps << " fps";
+    }
+}
+
+TEST_F(Acceleration, QuickWheelWiggleShakesButScrollingDoesNot) {
+    Send(Wheel(0, 1));
+    Frame();
+    EXPECT_EQ(Input::MouseScrollDelta(), Vector2(0, 1));
+    Send(Wheel(0, -1));
+    Frame();
+    EXPECT_FALSE(Input::StandIn().IsShaking());
+    for (int f = 0; f < 10; ++f) Frame();  // a short pause still belongs to the wiggle
+    Send(Wheel(0, 1));
+    Frame();
+    EXPECT_TRUE(Input::StandIn().IsShaking());
+    EXPECT_FLOAT_EQ(Input::Acceleration().x, 2.5f);
+
+    struct Case {
+        const char* what;
+        float notches;
+        int framesBetween;
+        bool alternate;
+    };
+    for (auto c : {Case{"fast scrolling one way", 5, 1, false}, Case{"slow wiggle", 1, 30, true}}) {
+        Input::Reset();
+        for (int i = 0; i < 12; ++i) {
+            Send(Wheel(0, c.alternate && i % 2 ? -c.notches : c.notches));
+            for (int f = 0; f < c.framesBetween; ++f) {
+                Frame();
+                EXPECT_FALSE(Input::StandIn().IsShaking()) << c.what << ", notch " << i;
+            }
+        }
+    }
+    EXPECT_EQ(Input::MouseScrollDelta(), Vector2(0, 0));  // only the frame of the notch
+}
+
+TEST_F(Acceleration, QuickRightDragShakesButSlowOrLeftDragDoesNot) {
+    auto drag = [&](Uint8 button, int stepPixels, int framesPerStep) {
+        Input::Reset();
+        Send(MouseButton(true, 100, 300, button));
+        int x = 100;
+        bool shook = false;
+        for (int i = 0; i < 6; ++i) {
+            x += (i % 2 == 0 ? stepPixels : -stepPixels);
+            Send(MouseMotion(x, 300));
+            for (int f = 0; f < framesPerStep; ++f) {
+                Frame();
+                shook |= Input::StandIn().IsShaking();
+            }
+        }
+        Send(MouseButton(false, x, 300, button));
+        Frame();
+        return shook;
+    };
+    // The screen is 801 wide: 0.5 widths is about 400 px of travel.
+    EXPECT_TRUE(drag(SDL_BUTTON_RIGHT, 150, 1));   // back and forth, quickly
+    EXPECT_FALSE(drag(SDL_BUTTON_RIGHT, 150, 30));  // the same travel, slowly
+    EXPECT_FALSE(drag(SDL_BUTTON_LEFT, 150, 1));    // left drags are for the game
+    Input::SetShakeGesturesEnabled(false);
+    Input::Reset();
+    EXPECT_TRUE(drag(SDL_BUTTON_RIGHT, 150, 1));    // Reset turns gestures back on
+    Input::Reset();
+    Input::SetShakeGesturesEnabled(false);
+    Send(MouseButton(true, 100, 300, SDL_BUTTON_RIGHT));
+    for (int i = 0; i < 6; ++i) {
+        Send(MouseMotion(i % 2 ? 100 : 400, 300));
+        Frame();
+        EXPECT_FALSE(Input::StandIn().IsShaking());
+    }
+}
+
+TEST_F(Acceleration, OverrideBeatsSensorBeatsStandIn) {
+    Send(Key(true, SDLK_LEFT));
+    Frame();
+    ExpectNear(Input::Acceleration(), {-0.5f, 0, -std::sqrt(0.75f)}, "stand-in");
+
+    Input::Enqueue(RawInputEvent::Acceleration({0, -1, 0}));
+    Frame();
+    ExpectNear(Input::Acceleration(), {0, -1, 0}, "sensor reading");
+    Send(Key(true, SDLK_s));
+    Frame();
+    ExpectNear(Input::Acceleration(), {0, -1, 0}, "shake key ignored with a real sensor");
+
+    Input::SetAccelerationOverride(Vector3(0.1f, 0.2f, -0.9f));
+    ExpectNear(Input::Acceleration(), {0.1f, 0.2f, -0.9f}, "override, at once");
+    Frame();
+    ExpectNear(Input::Acceleration(), {0.1f, 0.2f, -0.9f}, "override, next frame");
+    Input::SetAccelerationOverride(std::nullopt);
+    ExpectNear(Input::Acceleration(), {0, -1, 0}, "override cleared");
+}
+
+TEST_F(Acceleration, NoSensorOnThisMachineMeansTheStandIn) {
+    // Desktops have no accelerometer; opening one must fail cleanly and leave the stand-in on.
+    Log::SetEcho(false);
+    bool opened = Input::OpenAccelerometer();
+    Log::SetEcho(true);
+    EXPECT_EQ(opened, Input::HasAccelerometer());
+    if (!opened) {
+        Frame();
+        ExpectNear(Input::Acceleration(), {0, 0, -1}, "flat stand-in");
+    }
+}
+
+TEST(AccelerationStandInUnit, SettingsShapeTheBurst) {
+    AccelerationStandIn::Settings s;
+    s.shakeAmplitude = 1.f;
+    s.shakeDuration = 0.2f;
+    s.shakeHalfPeriod = 0.1f;
+    AccelerationStandIn standIn(s);
+    standIn.Shake();
+    std::vector<float> xs;
+    for (int i = 0; i < 6; ++i) {
+        xs.push_back(standIn.Value(false, false, false, false).x);
+        standIn.Advance(0.05f);
+    }
+    EXPECT_EQ(xs, (std::vector<float>{1, 1, -1, -1, 0, 0}));
+    // A new shake mid-burst starts over.
+    standIn.Shake();
+    standIn.Advance(0.15f);
+    standIn.Shake();
+    EXPECT_EQ(standIn.Value(false, false, false, false).x, 1.f);
+}
+
+}  // namespace
