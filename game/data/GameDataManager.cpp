@@ -1,0 +1,145 @@
+#include "game/data/GameDataManager.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "game/core/AppConst.h"
+#include "game/core/GameManager.h"
+#include "game/data/FileManager.h"
+#include "game/data/SaveCodec.h"
+
+namespace quelt {
+
+using engine::Log;
+using engine::Str;
+
+namespace {
+struct Store {
+    std::unordered_map<std::string, std::unordered_map<std::string, GameData>> m_Datas;
+    std::unordered_map<std::string, GameDataMap> m_SerialzeDatas;
+    std::vector<std::string> m_Saveable;  // a stack; each name at most once
+    GameDataManager::TableSource source;
+};
+Store& S() {
+    static Store s;
+    return s;
+}
+}  // namespace
+
+void GameDataManager::SetTableSource(TableSource source) { S().source = std::move(source); }
+
+void GameDataManager::ResetForTests() {
+    TableSource keep = S().source;
+    S() = Store{};
+    S().source = keep;
+}
+
+void GameDataManager::Init() {
+    if (GameManager* gm = GameManager::Instance()) gm->GetGameObject()->AddComponent<GameDataManager>();
+    // The language table is read by the localisation itself.
+    for (size_t i = 1; i < std::size(DataFile::kAll); ++i) InitDatas({DataFile::kAll[i]});
+    for (const char* name : SerializeFile::kAll) InitSerializeData({name});
+}
+
+void GameDataManager::InitDatas(const std::vector<std::string>& fileNames) {
+    for (const std::string& name : fileNames) {
+        if (S().m_Datas.count(name)) continue;
+        std::optional<std::string> text = S().source ? S().source(name) : std::nullopt;
+        auto rows = text ? ParseDataTable(*text) : std::nullopt;
+        if (!rows) Log::Error(Str("data table \"", name, "\" is missing or not a table"));
+        auto& table = S().m_Datas[name];
+        if (rows)
+            for (auto& row : *rows)
+                if (!row.Data.empty()) table[row.Data[0]] = std::move(row);
+    }
+}
+
+void GameDataManager::InitSerializeData(const std::vector<std::string>& fileNames) {
+    for (const std::string& name : fileNames) {
+        if (S().m_SerialzeDatas.count(name)) continue;
+        std::string text = FileManager::ReadFile(name);
+        std::optional<GameDataMap> map;
+        if (!text.empty()) {
+            map = ParseSaveJson(text);
+            if (!map)
+                Log::Error(Str("save \"", name, "\" does not hold a save; kept as \"", FileManager::MoveAside(name),
+                               "\" and started empty"));
+        }
+        S().m_SerialzeDatas[name] = map ? std::move(*map) : GameDataMap{};
+    }
+}
+
+bool GameDataManager::IsLoaded(const std::string& fileName) { return S().m_SerialzeDatas.count(fileName) > 0; }
+
+const std::vector<std::string>* GameDataManager::GetData(const std::string& fileName, const std::string& key) {
+    auto t = S().m_Datas.find(fileName);
+    if (t != S().m_Datas.end()) {
+        auto r = t->second.find(key);
+        if (r != t->second.end()) return &r->second.Data;
+    }
+    Log::Error("文件 : " + fileName + " 中没有 " + key);
+    return nullptr;
+}
+
+std::vector<std::string> GameDataManager::GetSerializeDatas(const std::string& fileName, const std::string& key,
+                                                            const std::vector<std::string>& defaultValue) {
+    auto f = S().m_SerialzeDatas.find(fileName);
+    if (f == S().m_SerialzeDatas.end()) return defaultValue;
+    const GameData* d = f->second.Find(key);
+    return d ? d->Data : defaultValue;
+}
+
+std::string GameDataManager::GetSerializeData(const std::string& fileName, const std::string& key,
+                                              const std::string& defaultValue, int keyIndex) {
+    auto f = S().m_SerialzeDatas.find(fileName);
+    if (f == S().m_SerialzeDatas.end() || keyIndex < 0) return defaultValue;
+    const GameData* d = f->second.Find(key);
+    if (!d || size_t(keyIndex) >= d->Data.size()) return defaultValue;
+    return d->Data[size_t(keyIndex)];
+}
+
+void GameDataManager::SetSerializeDatas(const std::string& fileName, const std::string& key,
+                                        std::vector<std::string> values) {
+    auto f = S().m_SerialzeDatas.find(fileName);
+    if (f == S().m_SerialzeDatas.end()) return;
+    f->second.GetOrAdd(key).Data = std::move(values);
+    MarkDirty(fileName);
+}
+
+void GameDataManager::SetSerializeData(const std::string& fileName, const std::string& key, const std::string& value,
+                                       int keyIndex) {
+    auto f = S().m_SerialzeDatas.find(fileName);
+    if (f == S().m_SerialzeDatas.end()) return;
+    if (keyIndex < 0) {
+        Log::Error(Str("save \"", fileName, "\": negative position ", keyIndex, " for \"", key, "\""));
+        return;
+    }
+    auto& data = f->second.GetOrAdd(key).Data;
+    if (data.size() < size_t(keyIndex) + 1) data.resize(size_t(keyIndex) + 1);
+    data[size_t(keyIndex)] = value;
+    MarkDirty(fileName);
+}
+
+void GameDataManager::RemoveSerializeData(const std::string& fileName, const std::string& key) {
+    auto f = S().m_SerialzeDatas.find(fileName);
+    if (f == S().m_SerialzeDatas.end()) return;
+    f->second.Remove(key);
+    MarkDirty(fileName);
+}
+
+void GameDataManager::MarkDirty(const std::string& fileName) {
+    auto& stack = S().m_Saveable;
+    if (std::find(stack.begin(), stack.end(), fileName) == stack.end()) stack.push_back(fileName);
+}
+
+void GameDataManager::SaveChanged() {
+    auto& stack = S().m_Saveable;
+    while (!stack.empty()) {
+        std::string name = stack.back();
+        stack.pop_back();
+        auto f = S().m_SerialzeDatas.find(name);
+        if (f != S().m_SerialzeDatas.end()) FileManager::WriteFile(name, SaveJson(f->second));
+    }
+}
+
+}  // namespace quelt

@@ -1,0 +1,51 @@
+#pragma once
+// Read-only data tables and the persistent key/value save files, all as strings. Save files live
+// in memory for the whole run and are written back once per frame when they changed.
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/scene/Component.h"
+#include "game/data/GameData.h"
+
+namespace engine { class Reflector; }
+
+namespace quelt {
+
+class GameDataManager : public engine::Behaviour {
+public:
+    static void Init();
+    static void InitDatas(const std::vector<std::string>& fileNames);
+    static void InitSerializeData(const std::vector<std::string>& fileNames);
+
+    // The row `key` of table `fileName` (entry 0 is the key itself), or null with an error logged.
+    static const std::vector<std::string>* GetData(const std::string& fileName, const std::string& key);
+
+    static std::vector<std::string> GetSerializeDatas(const std::string& fileName, const std::string& key,
+                                                      const std::vector<std::string>& defaultValue);
+    static std::string GetSerializeData(const std::string& fileName, const std::string& key,
+                                        const std::string& defaultValue, int keyIndex = 0);
+    static void SetSerializeDatas(const std::string& fileName, const std::string& key, std::vector<std::string> values);
+    static void SetSerializeData(const std::string& fileName, const std::string& key, const std::string& value,
+                                 int keyIndex = 0);
+    static void RemoveSerializeData(const std::string& fileName, const std::string& key);
+
+    // Writes every changed save file (the per-frame save).
+    static void SaveChanged();
+    static bool IsLoaded(const std::string& fileName);
+
+    // Where table texts come from: the gamedatas bundle in the game, anything in tests.
+    using TableSource = std::function<std::optional<std::string>(const std::string& tableName)>;
+    static void SetTableSource(TableSource source);
+    static void ResetForTests();
+
+    void Update() override { SaveChanged(); }
+    void Reflect(engine::Reflector&) {}
+
+private:
+    static void MarkDirty(const std::string& fileName);
+};
+
+}  // namespace quelt

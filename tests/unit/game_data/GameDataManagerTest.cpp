@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/core/EventLog.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/FileSystem.h"
+#include "game/data/FileManager.h"
+#include "game/data/GameDataManager.h"
+#include "game/data/SaveCodec.h"
+
+using namespace quelt;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFile = "GameGlobal";
+
+class GameDataManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_Dir = fs::temp_directory_path() / ("quelt-store-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_Dir);
+        fs::create_directories(m_Dir);
+        engine::Application::SetPersistentDataPathOverride(m_Dir.string());
+        GameDataManager::ResetForTests();
+        GameDataManager::SetTableSource([](const std::string& name) -> std::optional<std::string> {
+            if (name == "LevelInfo") return R"({"Datas":[{"Data":["0","Level0"]},{"Data":["1","Level1"]}]})";
+            return std::nullopt;
+        });
+        m_Writes = 0;
+        m_EventId = engine::EventLog::AddListener([this](const std::string& kind, const nlohmann::json&) {
+            if (kind == "save_written") ++m_Writes;
+        });
+        engine::Log::SetEcho(false);
+    }
+    void TearDown() override {
+        engine::EventLog::RemoveListener(m_EventId);
+        engine::Log::SetEcho(true);
+        engine::Application::SetPersistentDataPathOverride(std::nullopt);
+        fs::remove_all(m_Dir);
+    }
+    // What is on disk, read back without the store.
+    std::optional<GameDataMap> OnDisk() const {
+        auto bytes = engine::FileSystem::ReadText((m_Dir / kFile).string());
+        if (!bytes) return std::nullopt;
+        auto json = DecodeSaveFile(*bytes);
+        return json ? ParseSaveJson(*json) : std::nullopt;
+    }
+    fs::path m_Dir;
+    int m_Writes = 0;
+    int m_EventId = 0;
+};
+
+TEST_F(GameDataManagerTest, FreshStartHasDefaultsAndCreatesTheFileAtTheFirstChange) {
+    GameDataManager::InitSerializeData({kFile});
+    EXPECT_EQ(GameDataManager::GetSerializeData(kFile, "LevelMax", "0"), "0");
+    EXPECT_EQ(GameDataManager::GetSerializeDatas(kFile, "Shake", {"True"}), std::vector<std::string>{"True"});
+    GameDataManager::SaveChanged();
+    EXPECT_FALSE(fs::exists(m_Dir / kFile));
+    GameDataManager::SetSerializeData(kFile, "LevelMax", "1");
+    GameDataManager::SaveChanged();
+    auto disk = OnDisk();
+    ASSERT_TRUE(disk);
+    EXPECT_EQ(disk->Find("LevelMax")->Data, std::vector<std::string>{"1"});
+}
+
+TEST_F(GameDataManagerTest, PositionsBeyondTheArray) {
+    GameDataManager::InitSerializeData({kFile});
+    GameDataManager::SetSerializeData(kFile, "Multi", "c", 2);
+    EXPECT_EQ(GameDataManager::GetSerializeDatas(kFile, "Multi", {}), (std::vector<std::string>{"", "", "c"}));
+    EXPECT_EQ(GameDataManager::GetSerializeData(kFile, "Multi", "dflt", 3), "dflt");
+    GameDataManager::SetSerializeData(kFile, "Multi", "a", 0);
+    GameDataManager::SaveChanged();
+    EXPECT_EQ(OnDisk()->Find("Multi")->Data, (std::vector<std::string>{"a", "", "c"}));
+}
+
+TEST_F(GameDataManagerTest, TenChangesInAFrameGiveOneWriteAndRemovingAnAbsentKeyStillWrites) {
+    GameDataManager::InitSerializeData({kFile});
+    for (int i = 0; i < 10; ++i) GameDataManager::SetSerializeData(kFile, "PassCount", std::to_string(i));
+    GameDataManager::SaveChanged();
+    EXPECT_EQ(m_Writes, 1);
+    GameDataManager::SaveChanged();
+    EXPECT_EQ(m_Writes, 1) << "a clean file is not written again";
+    GameDataManager::RemoveSerializeData(kFile, "NeverThere");
+    GameDataManager::SaveChanged();
+    EXPECT_EQ(m_Writes, 2);
+}
+
+TEST_F(GameDataManagerTest, ChangesToAFileNeverLoadedAreIgnored) {
+    GameDataManager::SetSerializeData("Other", "k", "v");
+    GameDataManager::SaveChanged();
+    EXPECT_EQ(m_Writes, 0);
+    EXPECT_EQ(GameDataManager::GetSerializeData("Other", "k", "d"), "d");
+}
+
+TEST_F(GameDataManagerTest, WrittenFileReadsBackEqualAfterARestart) {
+    GameDataManager::InitSerializeData({kFile});
+    GameDataManager::SetSerializeData(kFile, "Level3Death", "4");
+    GameDataManager::SetSerializeDatas(kFile, "Pair", {"x", "y"});
+    GameDataManager::SetSerializeData(kFile, "Language", "5");
+    GameDataManager::SaveChanged();
+    GameDataManager::ResetForTests();
+    GameDataManager::InitSerializeData({kFile});
+    EXPECT_EQ(GameDataManager::GetSerializeDatas(kFile, "Pair", {}), (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(GameDataManager::GetSerializeData(kFile, "Level3Death", "0"), "4");
+    EXPECT_EQ(GameDataManager::GetSerializeData(kFile, "Language", "0"), "5");
+}
+
+TEST_F(GameDataManagerTest, UnreadableSavesAreKeptAsideAndTheStoreStartsEmpty) {
+    struct Case { const char* what; std::string bytes; } cases[] = {
+        {"not base64", "\xEF\xBB\xBF!!!not a save"},
+        {"base64 of something else", "\xEF\xBB\xBF" + std::string("WzEsMiwzXQ==")},  // [1,2,3]
+    };
+    for (auto& c : cases) {
+        GameDataManager::ResetForTests();
+        for (auto& e : fs::directory_iterator(m_Dir)) fs::remove(e.path());
+        std::ofstream(m_Dir / kFile, std::ios::binary) << c.bytes;
+        GameDataManager::InitSerializeData({kFile});
+        EXPECT_EQ(GameDataManager::GetSerializeData(kFile, "LevelMax", "0"), "0") << c.what;
+        int aside = 0;
+        for (auto& e : fs::directory_iterator(m_Dir))
+            if (e.path().filename().string().rfind("GameGlobal.unreadable-", 0) == 0) {
+                ++aside;
+                std::ifstream in(e.path(), std::ios::binary);
+                std::string kept((std::istreambuf_iterator<char>(in)), {});
+                EXPECT_EQ(kept, c.bytes) << c.what << ": the player's file is kept byte for byte";
+            }
+        EXPECT_EQ(aside, 1) << c.what;
+        GameDataManager::SetSerializeData(kFile, "LevelMax", "2");
+        GameDataManager::SaveChanged();
+        EXPECT_EQ(OnDisk()->Find("LevelMax")->Data[0], "2") << c.what;
+    }
+}
+
+TEST_F(GameDataManagerTest, DataTableRowsAndMissingRows) {
+    GameDataManager::InitDatas({"LevelInfo"});
+    const auto* row = GameDataManager::GetData("LevelInfo", "1");
+    ASSERT_TRUE(row);
+    EXPECT_EQ((*row)[1], "Level1");
+    std::string error;
+    int id = engine::Log::AddListener([&](const std::string& m, const std::string&, engine::LogType) { error = m; });
+    EXPECT_EQ(GameDataManager::GetData("LevelInfo", "99"), nullptr);
+    engine::Log::RemoveListener(id);
+    EXPECT_EQ(error, "文件 : LevelInfo 中没有 99");
+}
+
+// A process killed at any moment of a write leaves the old save or the new one, never a broken file.
+TEST_F(GameDataManagerTest, AKillDuringWritesNeverLeavesAnUndecodableFile) {
+    std::mt19937 rng(1234);
+    for (int round = 0; round < 25; ++round) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            GameDataManager::ResetForTests();
+            GameDataManager::InitSerializeData({kFile});
+            for (int i = 0;; ++i) {
+                // Growing values so that every write differs in size.
+                GameDataManager::SetSerializeData(kFile, "Key" + std::to_string(i % 300), std::string(size_t(i % 97), 'x'));
+                GameDataManager::SaveChanged();
+            }
+        }
+        ::usleep(useconds_t(std::uniform_int_distribution<int>(200, 20000)(rng)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (fs::exists(m_Dir / kFile)) {
+            EXPECT_TRUE(OnDisk().has_value()) << "round " << round;
+        }
+        for (auto& e : fs::directory_iterator(m_Dir))
+            EXPECT_EQ(e.path().filename().string().find("unreadable"), std::string::npos) << "round " << round;
+    }
+}
+
+}  // namespace
