@@ -28,6 +28,10 @@ Store& S() {
 
 void GameDataManager::SetTableSource(TableSource source) { S().source = std::move(source); }
 
+std::optional<std::string> GameDataManager::LoadTableText(const std::string& tableName) {
+    return S().source ? S().source(tableName) : std::nullopt;
+}
+
 void GameDataManager::ResetForTests() {
     TableSource keep = S().source;
     S() = Store{};
@@ -44,7 +48,7 @@ void GameDataManager::Init() {
 void GameDataManager::InitDatas(const std::vector<std::string>& fileNames) {
     for (const std::string& name : fileNames) {
         if (S().m_Datas.count(name)) continue;
-        std::optional<std::string> text = S().source ? S().source(name) : std::nullopt;
+        std::optional<std::string> text = LoadTableText(name);
         auto rows = text ? ParseDataTable(*text) : std::nullopt;
         if (!rows) Log::Error(Str("data table \"", name, "\" is missing or not a table"));
         auto& table = S().m_Datas[name];

@@ -39,6 +39,8 @@ public:
     // Where table texts come from: the gamedatas bundle in the game, anything in tests.
     using TableSource = std::function<std::optional<std::string>(const std::string& tableName)>;
     static void SetTableSource(TableSource source);
+    // The text of table `tableName` ("GameData_" + name in the gamedatas bundle), or nullopt.
+    static std::optional<std::string> LoadTableText(const std::string& tableName);
     static void ResetForTests();
 
     void Update() override { SaveChanged(); }

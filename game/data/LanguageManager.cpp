@@ -1,0 +1,80 @@
+#include "game/data/LanguageManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "game/core/AppConst.h"
+#include "game/core/Extension.h"
+#include "game/data/GameDataManager.h"
+#include "game/data/SaveCodec.h"
+
+namespace quelt {
+
+using engine::Log;
+using engine::Str;
+using engine::SystemLanguage;
+
+LanguageManager& LanguageManager::Instance() {
+    static LanguageManager instance;
+    return instance;
+}
+
+void LanguageManager::Init() {
+    std::string saved = GameDataManager::GetSerializeData(SerializeFile::GameGlobal, AppConst::KeyLanguage,
+                                                          std::to_string(GetNowLanguage()));
+    InitLanguage(Extension::ToInt(saved));
+}
+
+int LanguageManager::GetNowLanguage() const {
+    switch (engine::Application::GetSystemLanguage()) {
+        case SystemLanguage::Chinese:
+        case SystemLanguage::ChineseSimplified:
+        case SystemLanguage::ChineseTraditional: return 1;
+        case SystemLanguage::Japanese: return 3;
+        case SystemLanguage::Korean: return 4;
+        default: return 2;
+    }
+}
+
+void LanguageManager::InitLanguage(int language) {
+    m_LanguageDic.clear();
+    if (language < 0 || language > kLanguageCount) {
+        Log::Error(Str("language ", language, " does not exist; showing text ids"));
+        language = 0;
+    }
+    auto text = GameDataManager::LoadTableText(DataFile::Language);
+    auto rows = text ? ParseDataTable(*text) : std::nullopt;
+    if (!rows) Log::Error("language table \"GameData_Language\" is missing or not a table");
+    if (rows)
+        for (auto& row : *rows) {
+            if (row.Data.empty()) continue;
+            if (size_t(language) >= row.Data.size()) {
+                Log::Error(Str("language table: row \"", row.Data[0], "\" has no column ", language));
+                continue;
+            }
+            m_LanguageDic[row.Data[0]] = row.Data[size_t(language)];
+        }
+    m_LanguageNow = language;
+}
+
+void LanguageManager::ChangeLanguage() {
+    int next = m_LanguageNow + 1;
+    if (next > kLanguageCount) next = 1;
+    m_LanguageNow = next;
+    GameDataManager::SetSerializeData(SerializeFile::GameGlobal, AppConst::KeyLanguage, std::to_string(next));
+    InitLanguage(next);
+}
+
+std::string LanguageManager::GetLanguage(const std::string& languageID) const {
+    auto it = m_LanguageDic.find(languageID);
+    if (it != m_LanguageDic.end()) return it->second;
+    Log::Error(Str("ID = ", languageID, " Language Not Found"));
+    return "";
+}
+
+std::string LanguageManager::GetLanguage(LanguageID languageID) const {
+    return GetLanguage(std::to_string(int(languageID)));
+}
+
+bool LanguageManager::ContainsKey(const std::string& languageID) const { return m_LanguageDic.count(languageID) > 0; }
+
+}  // namespace quelt

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "game/core/AppConst.h"
+#include "game/data/GameDataManager.h"
+#include "game/data/LanguageManager.h"
+
+using namespace quelt;
+using engine::Application;
+using engine::SystemLanguage;
+namespace fs = std::filesystem;
+
+namespace {
+
+class LanguageManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_Dir = fs::temp_directory_path() / ("quelt-lang-" + std::to_string(::getpid()));
+        fs::remove_all(m_Dir);
+        fs::create_directories(m_Dir);
+        Application::SetPersistentDataPathOverride(m_Dir.string());
+        GameDataManager::ResetForTests();
+        GameDataManager::SetTableSource([](const std::string& name) -> std::optional<std::string> {
+            if (name != "Language") return std::nullopt;
+            return R"({"Datas":[
+                {"Data":["301","未获得","Not earned","未獲得","미획득","No conseguido","Pas obtenu","Не получено"]},
+                {"Data":["302","死亡{0}次","Deaths: {0}","死亡{0}回","사망 {0}회","Muertes: {0}","Morts : {0}","Смертей: {0}"]}]})";
+        });
+        GameDataManager::InitSerializeData({SerializeFile::GameGlobal});
+    }
+    void TearDown() override {
+        Application::SetSystemLanguageOverride(std::nullopt);
+        Application::SetPersistentDataPathOverride(std::nullopt);
+        fs::remove_all(m_Dir);
+    }
+    void Restart() {
+        GameDataManager::SaveChanged();
+        GameDataManager::ResetForTests();
+        GameDataManager::InitSerializeData({SerializeFile::GameGlobal});
+        LanguageManager::Instance().Init();
+    }
+    fs::path m_Dir;
+};
+
+TEST_F(LanguageManagerTest, SystemLanguagePicksTheColumnUntilThePlayerChangesIt) {
+    struct Case { SystemLanguage system; int column; const char* text; } cases[] = {
+        {SystemLanguage::Japanese, 3, "死亡{0}回"}, {SystemLanguage::ChineseSimplified, 1, "死亡{0}次"},
+        {SystemLanguage::ChineseTraditional, 1, "死亡{0}次"}, {SystemLanguage::Korean, 4, "사망 {0}회"},
+        {SystemLanguage::German, 2, "Deaths: {0}"}, {SystemLanguage::English, 2, "Deaths: {0}"}};
+    auto& lm = LanguageManager::Instance();
+    for (auto& c : cases) {
+        Application::SetSystemLanguageOverride(c.system);
+        Restart();
+        EXPECT_EQ(lm.m_LanguageNow, c.column);
+        EXPECT_EQ(lm.GetLanguage(LanguageID::TxtDeathCount), c.text);
+        EXPECT_EQ(lm.GetLanguage("302"), c.text);
+        EXPECT_EQ(GameDataManager::GetSerializeData(SerializeFile::GameGlobal, AppConst::KeyLanguage, "none"), "none")
+            << "the first-start choice is not saved";
+    }
+    Application::SetSystemLanguageOverride(SystemLanguage::Japanese);
+    Restart();
+    lm.ChangeLanguage();
+    EXPECT_EQ(lm.m_LanguageNow, 4);
+    Application::SetSystemLanguageOverride(SystemLanguage::English);
+    Restart();
+    EXPECT_EQ(lm.m_LanguageNow, 4) << "the saved choice wins over the system language";
+    EXPECT_EQ(lm.GetLanguage(LanguageID::TxtNotGetAch), "미획득");
+}
+
+TEST_F(LanguageManagerTest, ChangeLanguageCycles) {
+    auto& lm = LanguageManager::Instance();
+    lm.InitLanguage(7);
+    lm.ChangeLanguage();
+    EXPECT_EQ(lm.m_LanguageNow, 1);
+    lm.InitLanguage(0);
+    EXPECT_EQ(lm.GetLanguage("301"), "301") << "language 0 shows the ids";
+    lm.ChangeLanguage();
+    EXPECT_EQ(lm.m_LanguageNow, 1);
+    EXPECT_EQ(lm.GetLanguage("301"), "未获得");
+}
+
+TEST_F(LanguageManagerTest, UnknownIdLogsAndGivesNoText) {
+    auto& lm = LanguageManager::Instance();
+    lm.InitLanguage(2);
+    std::string error;
+    engine::Log::SetEcho(false);
+    int id = engine::Log::AddListener([&](const std::string& m, const std::string&, engine::LogType) { error = m; });
+    EXPECT_EQ(lm.GetLanguage("999"), "");
+    engine::Log::RemoveListener(id);
+    engine::Log::SetEcho(true);
+    EXPECT_EQ(error, "ID = 999 Language Not Found");
+    EXPECT_FALSE(lm.ContainsKey("999"));
+    EXPECT_TRUE(lm.ContainsKey("301"));
+}
+
+}  // namespace
