@@ -224,18 +224,18 @@ void Scene::DestroyObjectTree(GameObject* root) {
     std::vector<Ref<GameObject>> refs(tree.begin(), tree.end());
     for (GameObject* go : tree) go->m_Destroying = true;
 
-    // Disable everything that was live, then OnDestroy for everything that woke.
-    if (root->ActiveInHierarchy()) {
-        for (auto& r : refs)
-            if (GameObject* go = r.Get()) go->m_ActiveInHierarchy = false;
-        for (auto& r : refs) {
-            GameObject* go = r.Get();
-            if (!go) continue;
-            std::vector<Ref<Component>> comps;
-            for (auto& c : go->Components()) comps.emplace_back(c.get());
-            for (auto& cr : comps)
-                if (auto* b = dynamic_cast<Behaviour*>(cr.Get())) b->SetEnabledState(false);
-        }
+    // Disable everything that was live, then OnDestroy for everything that woke. Behaviours are
+    // looked at one by one even under an inactive root: one destroyed from a hook in the middle of
+    // a deactivation walk is already flagged inactive but has not had its OnDisable yet.
+    for (auto& r : refs)
+        if (GameObject* go = r.Get()) go->m_ActiveInHierarchy = false;
+    for (auto& r : refs) {
+        GameObject* go = r.Get();
+        if (!go) continue;
+        std::vector<Ref<Component>> comps;
+        for (auto& c : go->Components()) comps.emplace_back(c.get());
+        for (auto& cr : comps)
+            if (auto* b = dynamic_cast<Behaviour*>(cr.Get())) b->SetEnabledState(false);
     }
     for (auto& r : refs) {
         GameObject* go = r.Get();

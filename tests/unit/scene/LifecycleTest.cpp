@@ -204,6 +204,27 @@ TEST_F(Lifecycle, HookThatDeactivatesALaterObjectInTheSameWalk) {
     EXPECT_FALSE(b->ActiveInHierarchy());
 }
 
+TEST_F(Lifecycle, HooksDestroyingAndCreatingDuringTheActivationWalk) {
+    auto* root = GameObject::Create("root");
+    auto* a = GameObject::Create("a", root->GetTransform());
+    auto* b = GameObject::Create("b", root->GetTransform());
+    Recorder* ra = Add(a, "a");
+    Add(b, "b");
+    ra->on["OnDisable"] = [rb = Ref<GameObject>(b)](Recorder&) { Object::DestroyImmediate(rb.Get()); };
+    ra->on["OnEnable"] = [this, root](Recorder& self) {
+        self.on.erase("OnEnable");
+        Add(GameObject::Create("made", root->GetTransform()), "made");
+    };
+    Take();
+    root->SetActive(false);
+    EXPECT_EQ(Take(), (Journal{"a:OnDisable", "b:OnDisable", "b:OnDestroy"}));
+    EXPECT_EQ(root->GetTransform()->GetChildCount(), 1);
+    root->SetActive(true);
+    EXPECT_EQ(Take(), (Journal{"a:OnEnable", "made:Awake", "made:OnEnable"}));
+    Frame();
+    EXPECT_EQ(Take(), (Journal{"a:Start", "made:Start", "a:Update", "made:Update", "a:LateUpdate", "made:LateUpdate"}));
+}
+
 TEST_F(Lifecycle, SecondTransformIsRefused) {
     auto* go = GameObject::Create("a");
     EXPECT_EQ(go->AddComponent<RectTransform>(), nullptr);
