@@ -24,7 +24,8 @@ Engine::Engine(std::unique_ptr<Clock> clock)
 }
 
 Engine::~Engine() {
-    // Objects go first so that their OnDestroy can still reach routines and tweens.
+    // Objects go first so that their OnDestroy can still reach the scene, routines and tweens.
+    m_Scene->DestroyAll();
     m_Scene.reset();
     m_Tweens.reset();
     m_Routines.reset();
@@ -57,7 +58,8 @@ void Engine::Advance(double seconds, float frameTime) {
 
 // The frame, in order:
 //   1. time: real delta (clamped), scaled delta, frame count
-//   2. fixed steps of game time: behaviours' FixedUpdate, then the FixedStep hooks (physics)
+//   2. fixed steps of game time: Start of new behaviours, then per step the behaviours' FixedUpdate
+//      and the FixedStep hooks (physics)
 //   3. Input hooks: devices and the event system's dispatch
 //   4. Start of new behaviours, then Update of every active behaviour
 //   5. invokes, then routines
@@ -67,7 +69,7 @@ void Engine::Advance(double seconds, float frameTime) {
 //   9. end of frame: deferred destroys, then the EndOfFrame hooks
 void Engine::StepFrame(float realDelta) {
     TimeState& t = m_Time;
-    if (realDelta < 0) realDelta = 0;
+    if (!(realDelta > 0)) realDelta = 0;  // also NaN
     t.frameCount++;
     t.unscaledDeltaTime = std::min(realDelta, t.maximumDeltaTime);
     t.unscaledTime += t.unscaledDeltaTime;
@@ -79,6 +81,8 @@ void Engine::StepFrame(float realDelta) {
         m_FixedAccumulator += t.deltaTime;
         int steps = 0;
         while (m_FixedAccumulator + 1e-7 >= t.fixedDeltaTime && steps < kMaxFixedStepsPerFrame) {
+            // Start comes before a behaviour's first FixedUpdate as well as its first Update.
+            if (steps == 0) m_Scene->RunStarts();
             t.inFixedStep = true;
             m_Scene->RunFixedUpdates();
             RunHooks(FramePhase::FixedStep);

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace engine {
 
@@ -35,7 +36,7 @@ public:
 template <class... Args>
 std::string Str(Args&&... args) {
     std::ostringstream os;
-    (os << ... << args);
+    ((os << std::forward<Args>(args)), ...);
     return os.str();
 }
 

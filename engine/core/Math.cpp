@@ -52,21 +52,27 @@ Vector3 Quaternion::operator*(Vector3 v) const {
 }
 
 Vector3 Quaternion::EulerAngles() const {
-    // Inverse of y * x * z order.
+    // Inverse of R = Ry(b) Rx(a) Rz(c). The x angle comes from atan2 (asin loses precision near
+    // +-90), y from the x-free column, and z from what is left once Ry(b) Rx(a) is taken out, so
+    // that z makes up for any error in y and the angles rebuild the rotation closely even near
+    // the gimbal lock. At the lock itself z is taken as 0.
     double qx = x, qy = y, qz = z, qw = w;
-    double sinx = 2.0 * (qw * qx - qy * qz);
-    sinx = std::clamp(sinx, -1.0, 1.0);
-    double ex = std::asin(sinx), ey, ez;
-    if (std::fabs(sinx) > 0.99999) {
-        ey = std::atan2(-2.0 * (qx * qz - qw * qy), 1.0 - 2.0 * (qy * qy + qz * qz));
-        ez = 0;
-    } else {
-        ey = std::atan2(2.0 * (qx * qz + qw * qy), 1.0 - 2.0 * (qx * qx + qy * qy));
-        ez = std::atan2(2.0 * (qx * qy + qw * qz), 1.0 - 2.0 * (qx * qx + qz * qz));
-    }
+    double n = std::sqrt(qx * qx + qy * qy + qz * qz + qw * qw);
+    if (n < 1e-12) return {};
+    qx /= n; qy /= n; qz /= n; qw /= n;
+    double r00 = 1 - 2 * (qy * qy + qz * qz), r02 = 2 * (qx * qz + qw * qy);
+    double r10 = 2 * (qx * qy + qw * qz), r11 = 1 - 2 * (qx * qx + qz * qz), r12 = 2 * (qy * qz - qw * qx);
+    double r20 = 2 * (qx * qz - qw * qy), r22 = 1 - 2 * (qx * qx + qy * qy);
+    double cosA = std::sqrt(r10 * r10 + r11 * r11);
+    double a = std::atan2(-r12, cosA);
+    double b = cosA < 1e-6 ? std::atan2(-r20, r00) : std::atan2(r02, r22);
+    double sa = std::sin(a), ca = std::cos(a), sb = std::sin(b), cb = std::cos(b);
+    double m00 = cb * r00 - sb * r20;
+    double m10 = ca * r10 + sa * (sb * r00 + cb * r20);
+    double c = std::atan2(m10, m00);
     constexpr double r2d = 180.0 / 3.14159265358979323846;
-    return {Mathf::NormalizeAngle(float(ex * r2d)), Mathf::NormalizeAngle(float(ey * r2d)),
-            Mathf::NormalizeAngle(float(ez * r2d))};
+    return {Mathf::NormalizeAngle(float(a * r2d)), Mathf::NormalizeAngle(float(b * r2d)),
+            Mathf::NormalizeAngle(float(c * r2d))};
 }
 
 Matrix4x4 Matrix4x4::TRS(Vector3 t, Quaternion q, Vector3 s) {
@@ -143,7 +149,7 @@ float NormalizeAngle(float degrees) {
     if (a < 0) a += 360.0;
     double r = std::round(a);
     if (std::fabs(a - r) < 1e-4) a = r;
-    if (a >= 360.0) a -= 360.0;
+    if (a >= 360.0 || a == 0) a = 0;  // also turns -0 into 0, which would print as "-0"
     return float(a);
 }
 

@@ -11,6 +11,9 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
 }
 
 GameObject::~GameObject() {
+    // Handles read null from here on, also from hooks that run while the components go one by one.
+    Life()->object = nullptr;
+    for (auto& c : m_Components) c->Life()->object = nullptr;
     // Transform last: other components may still read it while they go.
     while (!m_Components.empty()) m_Components.pop_back();
 }
@@ -21,21 +24,28 @@ void GameObject::SetActive(bool active) {
     if (m_Scene) m_Scene->OnHierarchyActivation(this);
 }
 
-void GameObject::Attach(std::unique_ptr<Component> component) {
+Component* GameObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
-    c->m_GameObject = this;
+    if (!c) {
+        Log::Error(Str("AddComponent: null component for \"", m_Name, "\""));
+        return nullptr;
+    }
     if (m_Transform && dynamic_cast<Transform*>(c)) {
         Log::Error(Str("AddComponent: \"", m_Name, "\" already has a transform"));
-        return;
+        return nullptr;
     }
+    c->m_GameObject = this;
     m_Components.push_back(std::move(component));
     auto* b = dynamic_cast<Behaviour*>(c);
     if (b && m_Scene) m_Scene->RegisterBehaviour(b);
+    Ref<Component> cref(c);
     if (m_ActiveInHierarchy && !m_Destroying) {
         c->m_Awoken = true;
         c->Awake();
-        if (b && b->m_Enabled && !b->m_Destroying && b->m_GameObject->m_ActiveInHierarchy) b->SetEnabledState(true);
+        // Awake may have destroyed or deactivated its own object.
+        if (b && cref && b->m_Enabled && !b->m_Destroying && b->m_GameObject->m_ActiveInHierarchy) b->SetEnabledState(true);
     }
+    return cref.Get();
 }
 
 std::string GameObject::GetPath() const {

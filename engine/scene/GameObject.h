@@ -26,19 +26,15 @@ public:
     bool ActiveInHierarchy() const { return m_ActiveInHierarchy; }
     void SetActive(bool active);
 
+    // Null (with an error logged) when the component is refused, e.g. a second transform.
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
-        Attach(std::move(c));
-        return raw;
+        return Attach(std::move(c)) ? raw : nullptr;
     }
-    Component* AddComponentOwned(std::unique_ptr<Component> component) {
-        Component* raw = component.get();
-        Attach(std::move(component));
-        return raw;
-    }
+    Component* AddComponentOwned(std::unique_ptr<Component> component) { return Attach(std::move(component)); }
 
     template <class T>
     T* GetComponent() const {
@@ -70,7 +66,7 @@ private:
     friend class Transform;
     friend class Component;
     GameObject() = default;
-    void Attach(std::unique_ptr<Component> component);
+    Component* Attach(std::unique_ptr<Component> component);  // null when refused
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 

@@ -2,6 +2,7 @@
 // Base of everything in a scene, and the weak handle that reads as null once its object is gone.
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace engine {
 
@@ -35,6 +36,9 @@ public:
 protected:
     std::string m_Name;
     bool m_Destroying = false;
+    // Each runs once even when a hook destroys the object again from inside its own destroy.
+    bool m_DestroyNotified = false;  // OnDestroy has been called
+    bool m_DestroyHeard = false;     // the scene's destroy listeners have been told
 
 private:
     friend class Scene;
@@ -71,6 +75,12 @@ private:
 template <class U, class T>
 U* As(const Ref<T>& r) {
     return dynamic_cast<U*>(r.Get());
+}
+
+// The same as a handle (base to derived): an empty handle when the object is gone or not a U.
+template <class U, class T>
+Ref<U> RefCast(const Ref<T>& r) {
+    return Ref<U>(dynamic_cast<U*>(r.Get()));
 }
 
 }  // namespace engine

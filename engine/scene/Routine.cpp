@@ -33,14 +33,20 @@ void RoutineHandle::Stop() {
     if (auto s = m_State.lock(); s && Engine::TryCurrent()) Engine::Current().GetRoutines().Stop(s);
 }
 
-void RoutineHandle::await_suspend(Routine::Handle h) const {
+bool RoutineHandle::await_suspend(Routine::Handle h) const {
     RoutineState* s = h.promise().state;
+    if (!s->stopRequested && !IsRunning()) return false;
+    if (auto other = m_State.lock(); other && other.get() == s) {
+        Log::Error("routine waits on its own handle: it would never go on; stopping it");
+        s->stopRequested = true;
+    }
     s->wait = WaitKind::Condition;
     s->waitFrame = Time::FrameCount();
     s->keepWaiting = [w = m_State] {
         auto o = w.lock();
         return o && !o->finished;
     };
+    return true;
 }
 
 void TimedWait::await_suspend(Routine::Handle h) const {
@@ -51,11 +57,14 @@ void TimedWait::await_suspend(Routine::Handle h) const {
     if (kind == WaitKind::RealTime) s->until = Time::UnscaledTime() + seconds;
 }
 
-void ConditionWait::await_suspend(Routine::Handle h) {
+bool ConditionWait::await_suspend(Routine::Handle h) {
     RoutineState* s = h.promise().state;
+    // A throwing predicate throws out of here into the routine, which then ends as by its own throw.
+    if (!s->stopRequested && (!keepWaiting || !keepWaiting())) return false;
     s->wait = WaitKind::Condition;
     s->waitFrame = Time::FrameCount();
     s->keepWaiting = std::move(keepWaiting);
+    return true;
 }
 
 RoutineScheduler::~RoutineScheduler() { StopAll(); }
@@ -101,14 +110,25 @@ void RoutineScheduler::Stop(const std::shared_ptr<RoutineState>& s) {
     Finish(s);
 }
 
-bool RoutineScheduler::WaitPassed(const RoutineState& s) const {
+bool RoutineScheduler::WaitPassed(RoutineState& s) const {
     long long frame = Time::FrameCount();
+    // Every wait was checked (or begun) in the frame it started in; none ends within that frame.
+    if (frame <= s.waitFrame) return false;
     switch (s.wait) {
         case WaitKind::None: return false;
-        case WaitKind::Frame: return frame > s.waitFrame;
-        case WaitKind::GameTime: return frame > s.waitFrame && Time::GameTime() + kTimeSlack >= s.until;
-        case WaitKind::RealTime: return frame > s.waitFrame && Time::UnscaledTime() + kTimeSlack >= s.until;
-        case WaitKind::Condition: return !s.keepWaiting || !s.keepWaiting();
+        case WaitKind::Frame: return true;
+        case WaitKind::GameTime: return Time::GameTime() + kTimeSlack >= s.until;
+        case WaitKind::RealTime: return Time::UnscaledTime() + kTimeSlack >= s.until;
+        case WaitKind::Condition:
+            try {
+                return !s.keepWaiting || !s.keepWaiting();
+            } catch (const std::exception& e) {
+                Log::Exception(Str("routine ended by exception in its wait: ", e.what()));
+            } catch (...) {
+                Log::Exception("routine ended by an unknown exception in its wait");
+            }
+            s.stopRequested = true;
+            return true;  // resumed only to be finished
     }
     return false;
 }
@@ -123,10 +143,20 @@ void RoutineScheduler::RunFrame() {
             Finish(s);
             continue;
         }
-        if (WaitPassed(*s)) Resume(s);
+        if (!WaitPassed(*s)) continue;
+        if (s->stopRequested)
+            Finish(s);
+        else
+            Resume(s);
     }
     m_Iterating = false;
     std::erase_if(m_Routines, [](const std::shared_ptr<RoutineState>& s) { return s->finished; });
+}
+
+size_t RoutineScheduler::Count() const {
+    size_t n = 0;
+    for (auto& s : m_Routines) n += !s->finished;
+    return n;
 }
 
 void RoutineScheduler::StopAll() {

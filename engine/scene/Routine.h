@@ -3,9 +3,11 @@
 //   NextFrame()            resumes in the next frame's routine phase
 //   WaitSeconds(s)         s seconds of game time (frozen while the time scale is 0)
 //   WaitRealSeconds(s)     s seconds of real time
-//   WaitUntil(pred) / WaitWhile(pred)   checked at once, then once per frame
-//   WaitOn(instruction)    an object answering KeepWaiting(), checked at once, then once per frame
+//   WaitUntil(pred) / WaitWhile(pred)   checked at once, then once in each later frame
+//   WaitOn(instruction)    an object answering KeepWaiting(), checked at once, then once in each later frame
 //   handle                 another routine's RoutineHandle, until it ends
+// A routine stopped from inside its own step runs on to its next wait and ends there. An exception
+// out of a step or a predicate ends the routine with a Log exception line.
 // Every timed wait ends in a later frame than the one it began in, never inside the same frame.
 #include <coroutine>
 #include <functional>
@@ -79,9 +81,9 @@ public:
     const std::weak_ptr<RoutineState>& State() const { return m_State; }
     bool operator==(const RoutineHandle& o) const { return !m_State.owner_before(o.m_State) && !o.m_State.owner_before(m_State); }
 
-    // co_await handle: wait until the other routine ends.
-    bool await_ready() const { return !IsRunning(); }
-    void await_suspend(Routine::Handle h) const;
+    // co_await handle: wait until the other routine ends (goes on at once when it already has).
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(Routine::Handle h) const;
     void await_resume() const {}
 
 private:
@@ -96,10 +98,12 @@ struct TimedWait {
     void await_resume() const noexcept {}
 };
 
+// Checked at once (inside await_suspend, where the routine's state is known: a routine asked to
+// stop must not run on past a wait that happens to be over already), then once per later frame.
 struct ConditionWait {
     std::function<bool()> keepWaiting;
-    bool await_ready() const { return !keepWaiting(); }
-    void await_suspend(Routine::Handle h);
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(Routine::Handle h);  // false: go on at once
     void await_resume() const noexcept {}
 };
 
@@ -121,12 +125,12 @@ public:
     RoutineHandle Start(Behaviour* owner, Routine routine);
     void Stop(const std::shared_ptr<RoutineState>& s);
     void RunFrame();  // resumes every routine whose wait has passed
-    size_t Count() const { return m_Routines.size(); }
+    size_t Count() const;  // routines still running
     void StopAll();
 
 private:
     void Resume(const std::shared_ptr<RoutineState>& s);
-    bool WaitPassed(const RoutineState& s) const;
+    bool WaitPassed(RoutineState& s) const;
     void Finish(const std::shared_ptr<RoutineState>& s);
     std::vector<std::shared_ptr<RoutineState>> m_Routines;
     bool m_Iterating = false;

@@ -25,11 +25,23 @@ void CollectTree(GameObject* go, std::vector<GameObject*>& out) {
 
 Scene::Scene() = default;
 
-Scene::~Scene() {
-    m_TearingDown = true;
-    // Roots and their trees, with the usual disable and destroy calls.
-    while (!m_Roots.empty()) DestroyNow(m_Roots.back()->GetGameObject());
+Scene::~Scene() { DestroyAll(); }
+
+void Scene::DestroyAll() {
+    // Roots and their trees, with the usual disable and destroy calls. Hooks may create objects;
+    // a few rounds take those too, and a hook that keeps creating cannot hold teardown forever.
+    for (int round = 0; round < 8 && !m_Roots.empty(); ++round) {
+        std::vector<Ref<GameObject>> roots;
+        for (Transform* r : m_Roots) roots.emplace_back(r->GetGameObject());
+        for (auto& r : roots)
+            if (GameObject* go = r.Get()) DestroyNow(go);
+    }
+    if (!m_Roots.empty()) Log::Error("scene teardown: destroy hooks kept creating objects; the rest are freed without hooks");
+    m_PendingDestroy.clear();
+    m_Roots.clear();
     m_Objects.clear();
+    m_Behaviours.clear();
+    m_BehavioursHaveHoles = false;
     m_Invokes.clear();
 }
 
@@ -121,8 +133,10 @@ void Scene::Destroy(Object* object, float delaySeconds) {
         Log::Error("Destroy: a transform cannot be removed from its object");
         return;
     }
-    if (delaySeconds <= 0) object->m_Destroying = true;
-    m_PendingDestroy.push_back({Ref<Object>(object), double(delaySeconds)});
+    // A delayed destroy counts from now: this frame's delta, already in the game time, does not count.
+    bool immediate = !(delaySeconds > 0);
+    if (immediate) object->m_Destroying = true;
+    m_PendingDestroy.push_back({Ref<Object>(object), immediate ? 0.0 : Time::GameTime() + delaySeconds, immediate});
 }
 
 void Scene::DestroyImmediate(Object* object) {
@@ -135,17 +149,19 @@ void Scene::DestroyImmediate(Object* object) {
 }
 
 void Scene::EndOfFrame() {
-    float dt = Time::DeltaTime();
+    // Frame deltas are floats summed in doubles: a delay is due when its time is reached up to this.
+    constexpr double kTimeSlack = 1e-5;
+    double now = Time::GameTime();
     for (auto& p : m_PendingDestroy)
-        if (p.remaining > 0) {
-            p.remaining -= dt;
-            if (p.remaining <= 0 && p.object) p.object->m_Destroying = true;
+        if (!p.immediate && p.dueTime <= now + kTimeSlack) {
+            p.immediate = true;
+            if (p.object) p.object->m_Destroying = true;
         }
-    // OnDestroy may destroy more; those go in this same pass.
+    // OnDestroy may destroy more; those go in this same end of frame, a few rounds deep.
     for (int pass = 0; pass < 16; ++pass) {
         std::vector<PendingDestroy> due;
         std::vector<PendingDestroy> later;
-        for (auto& p : m_PendingDestroy) (p.remaining <= 0 ? due : later).push_back(std::move(p));
+        for (auto& p : m_PendingDestroy) (p.immediate ? due : later).push_back(std::move(p));
         m_PendingDestroy = std::move(later);
         if (due.empty()) break;
         for (auto& p : due)
@@ -168,17 +184,38 @@ void Scene::DestroyNow(Object* object) {
     }
     auto* c = dynamic_cast<Component*>(object);
     if (!c || !c->m_GameObject) return;
+    if (c->m_DestroyNotified) return;  // already going (a hook destroyed it again)
     Ref<Component> ref(c);
     c->m_Destroying = true;
     if (auto* b = dynamic_cast<Behaviour*>(c)) b->SetEnabledState(false);
-    if (ref && c->m_Awoken) c->OnDestroy();
-    if (!ref) return;
-    for (auto& [id, l] : std::vector(m_DestroyListeners)) l(c);
+    if (!ref || c->m_DestroyNotified) return;
+    NotifyDestroy(c);
     if (!ref) return;
     if (auto* b = dynamic_cast<Behaviour*>(c)) UnregisterBehaviour(b);
     auto& comps = c->m_GameObject->m_Components;
     auto it = std::find_if(comps.begin(), comps.end(), [c](auto& u) { return u.get() == c; });
-    if (it != comps.end()) comps.erase(it);
+    if (it != comps.end()) {
+        c->Life()->object = nullptr;  // handles are null while its destructor runs
+        comps.erase(it);
+    }
+}
+
+void Scene::NotifyDestroy(Object* o) {
+    Ref<Object> ref(o);
+    o->m_Destroying = true;
+    if (!o->m_DestroyNotified) {
+        o->m_DestroyNotified = true;
+        if (auto* c = dynamic_cast<Component*>(o); c && c->m_Awoken) c->OnDestroy();
+    }
+    // Told even when OnDestroy is still running further up the stack and a nested destroy is
+    // about to free the object: the subsystems must hear of every object once.
+    if (ref && !o->m_DestroyHeard) {
+        o->m_DestroyHeard = true;
+        for (auto& [id, l] : std::vector(m_DestroyListeners)) {
+            if (!ref) break;
+            l(o);
+        }
+    }
 }
 
 void Scene::DestroyObjectTree(GameObject* root) {
@@ -187,34 +224,27 @@ void Scene::DestroyObjectTree(GameObject* root) {
     std::vector<Ref<GameObject>> refs(tree.begin(), tree.end());
     for (GameObject* go : tree) go->m_Destroying = true;
 
-    // Disable everything that was live, then OnDestroy for everything that woke.
-    if (root->ActiveInHierarchy()) {
-        for (auto& r : refs)
-            if (GameObject* go = r.Get()) go->m_ActiveInHierarchy = false;
-        for (auto& r : refs) {
-            GameObject* go = r.Get();
-            if (!go) continue;
-            std::vector<Ref<Component>> comps;
-            for (auto& c : go->Components()) comps.emplace_back(c.get());
-            for (auto& cr : comps)
-                if (auto* b = dynamic_cast<Behaviour*>(cr.Get())) b->SetEnabledState(false);
-        }
+    // Disable everything that was live, then OnDestroy for everything that woke. Behaviours are
+    // looked at one by one even under an inactive root: one destroyed from a hook in the middle of
+    // a deactivation walk is already flagged inactive but has not had its OnDisable yet.
+    for (auto& r : refs)
+        if (GameObject* go = r.Get()) go->m_ActiveInHierarchy = false;
+    for (auto& r : refs) {
+        GameObject* go = r.Get();
+        if (!go) continue;
+        std::vector<Ref<Component>> comps;
+        for (auto& c : go->Components()) comps.emplace_back(c.get());
+        for (auto& cr : comps)
+            if (auto* b = dynamic_cast<Behaviour*>(cr.Get())) b->SetEnabledState(false);
     }
     for (auto& r : refs) {
         GameObject* go = r.Get();
         if (!go) continue;
         std::vector<Ref<Component>> comps;
         for (auto& c : go->Components()) comps.emplace_back(c.get());
-        for (auto& cr : comps) {
-            Component* c = cr.Get();
-            if (!c) continue;
-            c->m_Destroying = true;
-            if (c->m_Awoken) c->OnDestroy();
-            if (cr)
-                for (auto& [id, l] : std::vector(m_DestroyListeners)) l(c);
-        }
-        if (r)
-            for (auto& [id, l] : std::vector(m_DestroyListeners)) l(go);
+        for (auto& cr : comps)
+            if (Component* c = cr.Get()) NotifyDestroy(c);
+        if (r) NotifyDestroy(go);
     }
 
     // Detach the tree's root, then free every object of the tree.
@@ -225,14 +255,15 @@ void Scene::DestroyObjectTree(GameObject* root) {
         if (t->m_Parent) static_cast<RectTransform*>(t->m_Parent)->RectChanged();
         t->m_Parent = nullptr;
     }
-    // Children may have been moved out of the tree by a hook; free only what is still below root.
+    // Free what is below root now; objects made under it by the hooks go too (unawoken, they had
+    // no hooks to run).
     std::vector<GameObject*> still;
     if (GameObject* go = refs.front().Get()) CollectTree(go, still);
-    for (GameObject* go : still) {
-        // Children the hooks reparented outside the tree are kept; their parent pointer is cleared.
-        go->m_Transform->m_Children.clear();
-    }
+    for (GameObject* go : still) go->m_Transform->m_Children.clear();
     for (GameObject* go : still) ReleaseObject(go);
+    // A hook may have moved part of the tree elsewhere: it was told it is going, so it goes.
+    for (auto& r : refs)
+        if (GameObject* go = r.Get()) DestroyObjectTree(go);
 }
 
 void Scene::ReleaseObject(GameObject* go) {

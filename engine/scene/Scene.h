@@ -16,6 +16,10 @@ public:
     Scene();
     ~Scene();  // destroys every object, with OnDisable and OnDestroy
 
+    // Destroys every object now, with OnDisable and OnDestroy; objects those hooks create go too.
+    // The engine calls it while it is still whole, so that the hooks may use it.
+    void DestroyAll();
+
     GameObject* CreateObject(std::string name, Transform* parent);
     const std::vector<Transform*>& Roots() const { return m_Roots; }
     GameObject* FindByPath(const std::string& path) const;  // "Root/Child/Leaf"
@@ -56,6 +60,7 @@ public:
 
 private:
     void DestroyNow(Object* object);
+    void NotifyDestroy(Object* object);  // OnDestroy (components), then the listeners; each once
     void DestroyObjectTree(GameObject* go);
     void ReleaseObject(GameObject* go);
 
@@ -65,13 +70,13 @@ private:
     bool m_BehavioursHaveHoles = false;
     struct PendingDestroy {
         Ref<Object> object;
-        double remaining;
+        double dueTime;  // game time; <= the current time means now
+        bool immediate;
     };
     std::vector<PendingDestroy> m_PendingDestroy;
     std::vector<std::unique_ptr<InvokeEntry>> m_Invokes;
     std::vector<std::pair<int, DestroyListener>> m_DestroyListeners;
     int m_NextListener = 1;
-    bool m_TearingDown = false;
 
     friend class Behaviour;
     friend class GameObject;

@@ -204,7 +204,14 @@ Vector3 Transform::GetLossyScale() const {
     return s;
 }
 
-void Transform::Rotate(Vector3 e) { SetLocalRotation(GetLocalRotation() * Quaternion::Euler(e)); }
+void Transform::Rotate(Vector3 e) {
+    // In the screen plane angles simply add, which keeps them exact (no trip through a quaternion).
+    if (e.x == 0 && e.y == 0 && m_LocalEuler.x == 0 && m_LocalEuler.y == 0) {
+        SetLocalEulerAngles({0, 0, m_LocalEuler.z + e.z});
+        return;
+    }
+    SetLocalRotation(GetLocalRotation() * Quaternion::Euler(e));
+}
 
 // ---- RectTransform
 
