@@ -121,7 +121,15 @@ const PointerEventData* EventSystem::GetPointerData(int id) const {
 }
 
 void EventSystem::ProcessPointers(const std::vector<PointerSample>& samples) {
-    std::erase_if(m_Pointers, [](const auto& p) { return p.second.ended; });
+    for (auto it = m_Pointers.begin(); it != m_Pointers.end();) {
+        if (!it->second.ended) {
+            ++it;
+            continue;
+        }
+        const PointerEventData& d = it->second.data;
+        m_Clicks[it->first] = {d.lastPress, d.clickTime, d.clickCount};
+        it = m_Pointers.erase(it);
+    }
     for (Canvas* c : Canvas::RootCanvases()) c->Prepare();
 
     std::vector<int> seen;
@@ -136,6 +144,12 @@ void EventSystem::ProcessPointers(const std::vector<PointerSample>& samples) {
         if (fresh) {
             st.data.pointerId = s.id;
             st.lastPosition = s.position;
+            if (auto c = m_Clicks.find(s.id); c != m_Clicks.end()) {
+                st.data.lastPress = c->second.lastPress;
+                st.data.clickTime = c->second.clickTime;
+                st.data.clickCount = c->second.clickCount;
+                m_Clicks.erase(c);
+            }
         }
         Process(st, s);
     }

@@ -187,6 +187,13 @@ private:
     static void EnterExit(PointerEventData& data, GameObject* newEnter);
 
     std::map<int, PointerState> m_Pointers;
+    // Click counting outlives a touch: the next touch with the same id may be a double tap.
+    struct ClickMemory {
+        Ref<GameObject> lastPress;
+        double clickTime = -1;
+        int clickCount = 0;
+    };
+    std::map<int, ClickMemory> m_Clicks;
     float m_DragThreshold = kDefaultDragThreshold;
 };
 

@@ -65,6 +65,9 @@ private:
     std::vector<std::unique_ptr<Texture2D>> m_Textures;
 };
 
+// Screen pixels of a world point at scale 1 on the 1080 x 1920 screen.
+inline Vector2 Screen(Vector2 world) { return world + Vector2{540, 960}; }
+
 struct UiFixture : ::testing::Test {
     Engine engine{std::make_unique<ManualClock>()};
     GameObject* canvasGo = nullptr;
@@ -88,8 +91,6 @@ struct UiFixture : ::testing::Test {
     Image* ImageBox(const std::string& name, Vector2 centre, Vector2 size, Transform* parent = nullptr) {
         return Box(name, centre, size, parent)->AddComponent<Image>();
     }
-    // Screen pixels of a world point at scale 1 on the 1080 x 1920 screen.
-    static Vector2 Screen(Vector2 world) { return world + Vector2{540, 960}; }
 };
 
 inline PointerSample Touch(int id, Vector2 screen, bool down, bool held, bool up) {
@@ -129,7 +130,7 @@ inline EventTrigger* Listen(GameObject* go, std::vector<std::string>& log, std::
 
 inline std::vector<EventTriggerType> AllKinds() {
     using K = EventTriggerType;
-    return {K::PointerEnter, K::PointerExit, K::PointerDown, K::PointerUp, K::PointerClick, K::BeginDrag, K::Drag, K::EndDrag};
+    return {K::PointerEnter, K::PointerExit, K::PointerDown, K::PointerUp, K::PointerClick, K::BeginDrag, K::Drag, K::EndDrag, K::Drop};
 }
 
 // Area of the triangles of a draw list in target pixels.
