@@ -74,8 +74,9 @@ TEST_F(WidgetFixture, ToggleGroupKeepsOneOn) {
     auto* group = canvasGo->AddComponent<ToggleGroup>();
     std::vector<Toggle*> toggles;
     std::vector<std::string> log;
+    const char* kToggleNames[] = {"T0", "T1", "T2"};
     for (int i = 0; i < 3; ++i) {
-        Image* img = ImageBox("T" + std::to_string(i), {float(i) * 200 - 200, 0}, {100, 100});
+        Image* img = ImageBox(kToggleNames[i], {float(i) * 200 - 200, 0}, {100, 100});
         auto* t = img->GetGameObject()->AddComponent<Toggle>();
         Image* check = ImageBox("Check", {float(i) * 200 - 200, 0}, {50, 50}, img->GetTransform());
         check->SetRaycastTarget(false);
@@ -226,7 +227,7 @@ TEST_F(WidgetFixture, GridLayoutFillsRowsByConstraint) {
     g->SetConstraint(GridLayoutGroup::Constraint::FixedColumnCount);
     g->SetConstraintCount(3);
     std::vector<GameObject*> cells;
-    for (int i = 0; i < 5; ++i) cells.push_back(Box("C" + std::to_string(i), {0, 0}, {1, 1}, grid->GetTransform()));
+    for (int i = 0; i < 5; ++i) cells.push_back(Box("Cell", {0, 0}, {1, 1}, grid->GetTransform()));
     LayoutRebuilder::ForceRebuildLayoutImmediate(grid->GetRectTransform());
     struct Expect {
         int index;
