@@ -1,0 +1,90 @@
+#include "engine/ui/Text.h"
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Canvas.h"
+
+namespace engine {
+
+namespace {
+TextRenderer* g_Renderer = nullptr;
+bool g_WarnedMissing = false;
+}  // namespace
+
+void Text::SetRenderer(TextRenderer* renderer) {
+    g_Renderer = renderer;
+    g_WarnedMissing = false;
+}
+
+TextRenderer* Text::GetRenderer() { return g_Renderer; }
+
+void Text::SetFontSize(int size) {
+    if (size <= 0) {
+        Log::Warning(Str("Text \"", GetGameObject()->GetName(), "\": font size must be positive, got ", size));
+        return;
+    }
+    m_FontSize = size;
+}
+
+TextRequest Text::MakeRequest(float pixelScale) const {
+    TextRequest r;
+    r.text = m_Text;
+    r.pixelSize = float(m_FontSize) * pixelScale;
+    if (m_HOverflow == HorizontalOverflow::Wrap)
+        r.wrapWidth = std::max(1, int(std::lround(GetRectTransform()->GetRect().width * pixelScale)));
+    r.alignment = m_Alignment;
+    r.face = m_Face;
+    r.lineSpacing = m_LineSpacing;
+    r.bold = m_Bold;
+    return r;
+}
+
+void Text::PopulateMesh(UIMesh& mesh, const Canvas& canvas) {
+    if (m_Text.empty()) return;
+    if (!g_Renderer) {
+        if (!g_WarnedMissing) Log::Warning("Text: no text renderer installed; text is not drawn");
+        g_WarnedMissing = true;
+        return;
+    }
+    float scale = canvas.GetScaleFactor();
+    TextImage img = g_Renderer->Render(MakeRequest(scale));
+    if (!img.texture || img.width <= 0 || img.height <= 0) return;
+    Rect r = GetRectTransform()->GetRect();
+    float w = float(img.width) / scale, h = float(img.height) / scale;
+    float visible = 1;  // fraction of the block's height shown, from the top
+    if (m_VOverflow == VerticalOverflow::Truncate && h > r.height + 1e-3f) {
+        // Whole lines only: a line that does not fit is dropped rather than cut.
+        int lines = std::max(1, img.lineCount);
+        float lineH = float(img.height) / float(lines);
+        int keep = int(std::floor(r.height * scale / lineH + 1e-3f));
+        if (keep <= 0) return;
+        visible = float(keep) * lineH / float(img.height);
+        h *= visible;
+    }
+    int col = int(m_Alignment) % 3, row = int(m_Alignment) / 3;
+    float x = col == 0 ? r.XMin() : col == 1 ? r.Center().x - w * 0.5f : r.XMax() - w;
+    float y = row == 0 ? r.YMax() - h : row == 1 ? r.Center().y - h * 0.5f : r.YMin();
+    // Land the block on whole pixels when it is drawn unturned and unscaled, so glyphs stay sharp.
+    const Matrix4x4& m = GetTransform()->LocalToWorld();
+    if (std::fabs(m.m[0][1]) < 1e-5f && std::fabs(m.m[1][0]) < 1e-5f && std::fabs(m.m[0][0] - 1) < 1e-5f &&
+        std::fabs(m.m[1][1] - 1) < 1e-5f) {
+        Vector2 s = canvas.WorldToScreen(m.MultiplyPoint({x, y + h, 0}));
+        x += (std::round(s.x) - s.x) / scale;
+        y += (std::round(s.y) - s.y) / scale;
+    }
+    mesh.texture = img.texture;
+    mesh.AddQuad({x, y, w, h}, m_Color, {0, 1 - visible, 1, visible});
+}
+
+Vector2 Text::GetPreferredSize() const {
+    if (!g_Renderer || m_Text.empty()) return {0, 0};
+    TextRequest wide = MakeRequest(1);
+    wide.wrapWidth = 0;
+    Vector2 unwrapped = g_Renderer->Measure(wide);
+    Vector2 wrapped = g_Renderer->Measure(MakeRequest(1));
+    return {unwrapped.x, wrapped.y};
+}
+
+}  // namespace engine

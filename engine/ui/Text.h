@@ -1,0 +1,54 @@
+#pragma once
+// A block of text drawn from the text renderer's picture of it, rendered at the canvas's pixel
+// scale (so it stays crisp at any scale factor) and placed by its alignment inside the rect.
+#include <string>
+
+#include "engine/render/TextRenderer.h"
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+class Text : public Graphic {
+public:
+    enum class HorizontalOverflow { Wrap, Overflow };
+    enum class VerticalOverflow { Truncate, Overflow };
+
+    const std::string& GetText() const { return m_Text; }
+    void SetText(std::string text) { m_Text = std::move(text); }
+    int GetFontSize() const { return m_FontSize; }
+    void SetFontSize(int size);
+    TextAnchor GetAlignment() const { return m_Alignment; }
+    void SetAlignment(TextAnchor a) { m_Alignment = a; }
+    HorizontalOverflow GetHorizontalOverflow() const { return m_HOverflow; }
+    void SetHorizontalOverflow(HorizontalOverflow o) { m_HOverflow = o; }
+    VerticalOverflow GetVerticalOverflow() const { return m_VOverflow; }
+    void SetVerticalOverflow(VerticalOverflow o) { m_VOverflow = o; }
+    float GetLineSpacing() const { return m_LineSpacing; }
+    void SetLineSpacing(float s) { m_LineSpacing = s; }
+    bool GetBold() const { return m_Bold; }
+    void SetBold(bool b) { m_Bold = b; }
+    FontFace GetFace() const { return m_Face; }
+    void SetFace(FontFace f) { m_Face = f; }
+
+    // The renderer every Text uses. Until one is installed nothing is drawn (with one warning).
+    static void SetRenderer(TextRenderer* renderer);
+    static TextRenderer* GetRenderer();
+
+    // The request this text makes at a given pixel scale (public so tests and tools can check it).
+    TextRequest MakeRequest(float pixelScale) const;
+
+    void PopulateMesh(UIMesh& mesh, const Canvas& canvas) override;
+    Vector2 GetPreferredSize() const override;  // at scale 1, wrapped to the rect when wrapping
+
+private:
+    std::string m_Text;
+    int m_FontSize = 36;
+    TextAnchor m_Alignment = TextAnchor::UpperLeft;
+    HorizontalOverflow m_HOverflow = HorizontalOverflow::Wrap;
+    VerticalOverflow m_VOverflow = VerticalOverflow::Truncate;
+    float m_LineSpacing = 1;
+    bool m_Bold = false;
+    FontFace m_Face = FontFace::SimplifiedChinese;
+};
+
+}  // namespace engine
