@@ -63,6 +63,7 @@ public:
 
     ~SdlRenderer() override {
         ClearTextureCache();
+        if (m_ClipScratch) SDL_DestroyTexture(m_ClipScratch);
         SDL_DestroyRenderer(m_Renderer);
         if (m_Window) SDL_DestroyWindow(m_Window);
         if (m_Surface) SDL_FreeSurface(m_Surface);
@@ -136,8 +137,7 @@ private:
     bool TryQuad(const DrawVertex* q[4], SDL_Texture* texture, int texW, int texH);
     void AddTriangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c);
     void AddQuadTriangles(const DrawVertex* const q[4]);
-    void AddQuadTriangles(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c, const DrawVertex& d);
-    void AddClippedRect(const DrawVertex& topLeft, const DrawVertex& bottomRight, const SDL_FRect& dst);
+    bool CopyScaledThroughClip(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, Color32 tint);
     static bool Inside(const SDL_FRect& r, const SDL_Rect& clip);
     void FlushGeometry(SDL_Texture* texture);
 
@@ -153,6 +153,8 @@ private:
     bool m_IsSoftware = false;
     bool m_ClipActive = false;
     SDL_Rect m_Clip{};
+    SDL_Texture* m_ClipScratch = nullptr;
+    int m_ClipScratchW = 0, m_ClipScratchH = 0;
     bool m_WarnedBadIndex = false;
     bool m_WarnedRepeat = false;
     RenderStats m_Stats;
@@ -241,22 +243,44 @@ bool SdlRenderer::Inside(const SDL_FRect& r, const SDL_Rect& clip) {
            r.y + r.h <= float(clip.y + clip.h);
 }
 
-// An upright rectangle from its top-left and bottom-right corners, cut to the clip rectangle with
-// its texture window cut to match.
-void SdlRenderer::AddClippedRect(const DrawVertex& topLeft, const DrawVertex& bottomRight, const SDL_FRect& dst) {
-    float x0 = std::max(dst.x, float(m_Clip.x)), y0 = std::max(dst.y, float(m_Clip.y));
-    float x1 = std::min(dst.x + dst.w, float(m_Clip.x + m_Clip.w)), y1 = std::min(dst.y + dst.h, float(m_Clip.y + m_Clip.h));
-    if (x1 <= x0 || y1 <= y0) return;
-    auto corner = [&](float x, float y) {
-        DrawVertex v = topLeft;
-        float tx = (x - dst.x) / dst.w, ty = (y - dst.y) / dst.h;
-        v.x = x, v.y = y;
-        v.u = topLeft.u + (bottomRight.u - topLeft.u) * tx;
-        v.v = topLeft.v + (bottomRight.v - topLeft.v) * ty;
-        return v;
-    };
-    DrawVertex q[4] = {corner(x0, y0), corner(x1, y0), corner(x1, y1), corner(x0, y1)};
-    AddQuadTriangles(q[0], q[1], q[2], q[3]);
+// SDL's software renderer clips a scaled copy by rounding the source window to whole texels,
+// which shifts the picture by up to half a texel, or drops it when less than one texel shows.
+// Scale into a scratch target first (unclipped), then copy that 1:1 through the clip: exact.
+bool SdlRenderer::CopyScaledThroughClip(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, Color32 tint) {
+    float fx = std::floor(dst.x), fy = std::floor(dst.y);
+    int w = int(std::ceil(dst.x + dst.w) - fx), h = int(std::ceil(dst.y + dst.h) - fy);
+    if (w <= 0 || h <= 0) return true;
+    if (!m_ClipScratch || m_ClipScratchW < w || m_ClipScratchH < h) {
+        if (m_ClipScratch) SDL_DestroyTexture(m_ClipScratch);
+        m_ClipScratchW = std::max(w, m_ClipScratchW);
+        m_ClipScratchH = std::max(h, m_ClipScratchH);
+        m_ClipScratch = SDL_CreateTexture(m_Renderer, kTextureFormat, SDL_TEXTUREACCESS_TARGET, m_ClipScratchW, m_ClipScratchH);
+        if (!m_ClipScratch) {
+            m_ClipScratchW = m_ClipScratchH = 0;
+            return false;
+        }
+    }
+    FlushGeometry(texture);
+    if (SDL_SetRenderTarget(m_Renderer, m_ClipScratch) != 0) return false;
+    SDL_Rect area{0, 0, w, h};
+    SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m_Renderer, 0, 0, 0, 0);
+    SDL_RenderFillRect(m_Renderer, &area);
+    SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_FRect local{dst.x - fx, dst.y - fy, dst.w, dst.h};
+    SDL_RenderCopyF(m_Renderer, texture, &src, &local);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(m_Renderer, nullptr);
+    SDL_RenderSetClipRect(m_Renderer, &m_Clip);
+    SDL_SetTextureBlendMode(m_ClipScratch, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(m_ClipScratch, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(m_ClipScratch, tint.a);
+    SDL_Rect out{int(fx), int(fy), w, h};
+    SDL_RenderCopy(m_Renderer, m_ClipScratch, &area, &out);
+    return true;
 }
 
 // SDL's software renderer turns any two triangles that make an upright one-colour rectangle back
@@ -284,11 +308,6 @@ void SdlRenderer::AddQuadTriangles(const DrawVertex* const q[4]) {
     AddTriangle(m, b, c);
     AddTriangle(m, c, d);
     AddTriangle(m, d, a);
-}
-
-void SdlRenderer::AddQuadTriangles(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c, const DrawVertex& d) {
-    const DrawVertex* q[4] = {&a, &b, &c, &d};
-    AddQuadTriangles(q);
 }
 
 void SdlRenderer::FlushGeometry(SDL_Texture* texture) {
@@ -358,11 +377,9 @@ bool SdlRenderer::TryQuad(const DrawVertex* q[4], SDL_Texture* texture, int texW
     bool flipV = (p3.v < p0.v) != (cross < 0);  // a mirrored parallelogram is a vertical flip of a rotated one
     if (axisAligned && !flipU && !flipV) {
         bool scaled = !Near(dst.w, float(src.w), 1e-3f) || !Near(dst.h, float(src.h), 1e-3f);
-        if (m_ClipActive && scaled && !Inside(dst, m_Clip)) {
-            // SDL's software renderer clips a scaled copy by whole source texels, shifting the
-            // picture, or dropping it when less than a texel shows. Cut the quad at the clip
-            // edges and let triangles sample the exact window instead.
-            AddClippedRect(p0, p2, dst);
+        if (m_IsSoftware && m_ClipActive && scaled && !Inside(dst, m_Clip) &&
+            CopyScaledThroughClip(texture, src, dst, {p0.r, p0.g, p0.b, p0.a})) {
+            ++m_Stats.copies;
             return true;
         }
         SDL_RenderCopyF(m_Renderer, texture, &src, &dst);
@@ -441,6 +458,9 @@ bool SdlRenderer::Resize(int width, int height) {
         return false;
     }
     ClearTextureCache();
+    if (m_ClipScratch) SDL_DestroyTexture(m_ClipScratch);
+    m_ClipScratch = nullptr;
+    m_ClipScratchW = m_ClipScratchH = 0;
     SDL_DestroyRenderer(m_Renderer);
     SDL_FreeSurface(m_Surface);
     m_Renderer = renderer;

@@ -25,11 +25,13 @@ uint32_t NextCodePoint(std::string_view s, size_t& i) {
     return cp;
 }
 
+bool IsHangul(uint32_t cp) {
+    return (cp >= 0x1100 && cp <= 0x11FF) || (cp >= 0x3130 && cp <= 0x318F) || (cp >= 0xA960 && cp <= 0xA97F) ||
+           (cp >= 0xAC00 && cp <= 0xD7FF);
+}
+
 bool IsCjk(uint32_t cp) {
-    return (cp >= 0x1100 && cp <= 0x11FF)      // Hangul Jamo
-        || (cp >= 0x2E80 && cp <= 0x9FFF)      // radicals, CJK punctuation, kana, Han
-        || (cp >= 0xA960 && cp <= 0xA97F)      // Hangul Jamo extended
-        || (cp >= 0xAC00 && cp <= 0xD7FF)      // Hangul syllables
+    return (cp >= 0x2E80 && cp <= 0x9FFF && !IsHangul(cp))  // radicals, CJK punctuation, kana, Han
         || (cp >= 0xF900 && cp <= 0xFAFF)      // compatibility ideographs
         || (cp >= 0xFE30 && cp <= 0xFE4F)      // compatibility forms
         || (cp >= 0xFF00 && cp <= 0xFFEF)      // full-width and half-width forms
