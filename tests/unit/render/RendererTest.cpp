@@ -512,3 +512,43 @@ TEST(OffscreenBackend, DrawsLikeTheSoftwareRendererOrFailsCleanly) {
     EXPECT_EQ(gl->OutputWidth(), 96);
     EXPECT_EQ(gl->OutputHeight(), 64);
 }
+
+// Clipping must cut a picture, never move it: inside the clip, pixels equal the unclipped drawing.
+TEST(ClipRects, ClippingNeverShiftsThePicture) {
+    struct Case {
+        const char* name;
+        int texels;  // quadrant texture size: small ones are magnified hard
+        float cx, cy, w, h, degrees;
+        ClipRect clip;
+    } cases[] = {
+        {"2 texels over 64 pixels", 2, 32, 32, 64, 64, 0, {10, 20, 30, 12}},
+        {"16 texels, odd scale", 16, 30, 34, 50, 46, 0, {7, 9, 31, 27}},
+        {"shrunk", 64, 32, 32, 40, 40, 0, {20, 15, 30, 30}},
+        {"1:1", 16, 32, 32, 16, 16, 0, {30, 30, 20, 20}},
+        {"turned", 16, 32, 32, 50, 30, 35, {12, 12, 30, 30}},
+    };
+    auto r = Software(64, 64);
+    for (FilterMode filter : {FilterMode::Point, FilterMode::Bilinear}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (filter == FilterMode::Point ? " point" : " bilinear"));
+            auto tex = QuadrantTexture(c.texels, filter);
+            DrawList whole, clipped;
+            AddRect(whole, tex.get(), c.cx, c.cy, c.w, c.h, c.degrees, {255, 255, 255, 200});
+            clipped.PushClip(c.clip);
+            AddRect(clipped, tex.get(), c.cx, c.cy, c.w, c.h, c.degrees, {255, 255, 255, 200});
+            auto a = DrawAndRead(*r, whole);
+            auto b = DrawAndRead(*r, clipped);
+            int differing = 0;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    bool inside = x >= c.clip.x && x < c.clip.x + c.clip.w && y >= c.clip.y && y < c.clip.y + c.clip.h;
+                    if (!inside) {
+                        ASSERT_EQ(At(b, 64, x, y), kBlack32) << x << "," << y;
+                    } else if (ChannelDiff(At(a, 64, x, y), At(b, 64, x, y)) > 2) {
+                        ++differing;
+                    }
+                }
+            EXPECT_LE(differing, c.clip.w * c.clip.h / 50);
+        }
+    }
+}
