@@ -55,6 +55,10 @@ public:
     // undefined after this; read them inside a before-present callback or before EndFrame.
     virtual void EndFrame() = 0;
 
+    // Waits until everything drawn so far is in the target (GPU backends read one pixel back).
+    // For timing; a frame does not need it.
+    virtual void Finish() = 0;
+
     virtual int OutputWidth() const = 0;
     virtual int OutputHeight() const = 0;
     // Window: asks for a new window size (the output follows, in pixels). Headless: a new target of

@@ -94,6 +94,13 @@ public:
         SDL_RenderPresent(m_Renderer);
     }
 
+    void Finish() override {
+        SDL_RenderFlush(m_Renderer);
+        Uint32 pixel = 0;
+        SDL_Rect one{0, 0, 1, 1};
+        SDL_RenderReadPixels(m_Renderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+    }
+
     bool ReadPixels(std::vector<Color32>& out) override {
         UpdateOutputSize();
         out.resize(size_t(m_Width) * size_t(m_Height));
