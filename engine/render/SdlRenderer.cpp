@@ -1,0 +1,571 @@
+// Every backend draws through SDL_Renderer; they differ only in what the renderer draws into.
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+namespace {
+
+// Texture2D holds RGBA bytes; SDL's renderers blend fastest from their native 32-bit format.
+constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
+
+// Sets a hint above the environment for the duration of one SDL call, then puts it back, so that
+// choosing a backend never changes what later code in the process gets.
+class ScopedHint {
+public:
+    ScopedHint(const char* name, const char* value) : m_Name(name) {
+        if (const char* old = SDL_GetHint(name)) m_Old = old, m_HadOld = true;
+        SDL_SetHintWithPriority(name, value, SDL_HINT_OVERRIDE);
+    }
+    ~ScopedHint() {
+        SDL_ResetHint(m_Name);
+        if (m_HadOld && !SDL_GetHint(m_Name)) SDL_SetHint(m_Name, m_Old.c_str());
+    }
+    ScopedHint(const ScopedHint&) = delete;
+    ScopedHint& operator=(const ScopedHint&) = delete;
+
+private:
+    const char* m_Name;
+    std::string m_Old;
+    bool m_HadOld = false;
+};
+
+struct CachedTexture {
+    std::weak_ptr<LifeToken> life;  // identifies the Texture2D even if its address is reused
+    SDL_Texture* texture = nullptr;
+    uint64_t version = 0;
+    uint64_t uploadFrame = 0;
+    FilterMode filter = FilterMode::Bilinear;
+    int width = 0, height = 0;
+};
+
+bool Near(float a, float b, float eps) { return std::fabs(a - b) <= eps; }
+
+class SdlRenderer final : public Renderer {
+public:
+    SdlRenderer(RendererKind kind, SDL_Renderer* renderer, SDL_Window* window, SDL_Surface* surface, bool ownsVideo)
+        : m_Kind(kind), m_Renderer(renderer), m_Window(window), m_Surface(surface), m_OwnsVideo(ownsVideo) {
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(m_Renderer, &info) == 0 && info.name) {
+            m_Name = info.name;
+            m_IsSoftware = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || m_Name == "software";
+        }
+        SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_BLEND);
+        UpdateOutputSize();
+    }
+
+    ~SdlRenderer() override {
+        ClearTextureCache();
+        if (m_ClipScratch) SDL_DestroyTexture(m_ClipScratch);
+        SDL_DestroyRenderer(m_Renderer);
+        if (m_Window) SDL_DestroyWindow(m_Window);
+        if (m_Surface) SDL_FreeSurface(m_Surface);
+        if (m_OwnsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    RendererKind Kind() const override { return m_Kind; }
+    std::string BackendName() const override { return m_Name; }
+    int OutputWidth() const override { return m_Width; }
+    int OutputHeight() const override { return m_Height; }
+    size_t CachedTextureCount() const override { return m_Cache.size(); }
+    void SetQuadFastPath(bool enabled) override { m_FastPath = enabled; }
+    const RenderStats& LastFrameStats() const override { return m_Stats; }
+
+    void BeginFrame(Color clear) override {
+        ++m_Frame;
+        m_Stats = {};
+        UpdateOutputSize();
+        SweepDeadTextures();
+        SDL_RenderSetClipRect(m_Renderer, nullptr);
+        Color32 c = Color32::From(clear);
+        SDL_SetRenderDrawColor(m_Renderer, c.r, c.g, c.b, c.a);
+        SDL_RenderClear(m_Renderer);
+    }
+
+    void EndFrame() override {
+        RunBeforePresentCallbacks();
+        SDL_RenderPresent(m_Renderer);
+    }
+
+    void Finish() override {
+        SDL_RenderFlush(m_Renderer);
+        Uint32 pixel = 0;
+        SDL_Rect one{0, 0, 1, 1};
+        SDL_RenderReadPixels(m_Renderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+    }
+
+    bool ReadPixels(std::vector<Color32>& out) override {
+        UpdateOutputSize();
+        out.resize(size_t(m_Width) * size_t(m_Height));
+        if (out.empty()) return false;
+        if (SDL_RenderReadPixels(m_Renderer, nullptr, SDL_PIXELFORMAT_RGBA32, out.data(), m_Width * 4) != 0) {
+            Log::Error(Str("Renderer: reading pixels failed: ", SDL_GetError()));
+            out.clear();
+            return false;
+        }
+        return true;
+    }
+
+    void ClearTextureCache() override {
+        for (auto& [key, entry] : m_Cache) SDL_DestroyTexture(entry.texture);
+        m_Cache.clear();
+    }
+
+    void Draw(const DrawList& list) override;
+    bool Resize(int width, int height) override;
+
+private:
+    void UpdateOutputSize() {
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(m_Renderer, &w, &h) == 0) m_Width = w, m_Height = h;
+    }
+
+    void SweepDeadTextures() {
+        for (auto it = m_Cache.begin(); it != m_Cache.end();) {
+            auto life = it->second.life.lock();
+            if (!life || life->object != it->first) {
+                SDL_DestroyTexture(it->second.texture);
+                it = m_Cache.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    SDL_Texture* Acquire(const Texture2D* t);
+    bool Upload(const Texture2D* t, CachedTexture& entry);
+    bool TryQuad(const DrawVertex* q[4], SDL_Texture* texture, int texW, int texH);
+    void AddTriangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c);
+    void AddQuadTriangles(const DrawVertex* const q[4]);
+    bool CopyScaledThroughClip(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, Color32 tint);
+    static bool Inside(const SDL_FRect& r, const SDL_Rect& clip);
+    void FlushGeometry(SDL_Texture* texture);
+
+    RendererKind m_Kind;
+    SDL_Renderer* m_Renderer;
+    SDL_Window* m_Window;
+    SDL_Surface* m_Surface;
+    bool m_OwnsVideo;
+    std::string m_Name = "unknown";
+    int m_Width = 0, m_Height = 0;
+    uint64_t m_Frame = 0;
+    bool m_FastPath = true;
+    bool m_IsSoftware = false;
+    bool m_ClipActive = false;
+    SDL_Rect m_Clip{};
+    SDL_Texture* m_ClipScratch = nullptr;
+    int m_ClipScratchW = 0, m_ClipScratchH = 0;
+    bool m_WarnedBadIndex = false;
+    bool m_WarnedRepeat = false;
+    RenderStats m_Stats;
+    std::unordered_map<const Texture2D*, CachedTexture> m_Cache;
+    std::vector<SDL_Vertex> m_Batch;
+    std::vector<uint32_t> m_Scratch;
+};
+
+bool SdlRenderer::Upload(const Texture2D* t, CachedTexture& entry) {
+    const auto& px = t->GetPixels32();
+    if (px.size() != size_t(t->Width()) * size_t(t->Height())) return false;
+    m_Scratch.resize(px.size());
+    int pitch = t->Width() * 4;
+    if (SDL_ConvertPixels(t->Width(), t->Height(), SDL_PIXELFORMAT_RGBA32, px.data(), pitch, kTextureFormat,
+                          m_Scratch.data(), pitch) != 0 ||
+        SDL_UpdateTexture(entry.texture, nullptr, m_Scratch.data(), pitch) != 0) {
+        Log::Error(Str("Renderer: texture upload failed: ", SDL_GetError()));
+        return false;
+    }
+    entry.version = t->Version();
+    entry.uploadFrame = m_Frame;
+    ++m_Stats.uploads;
+    return true;
+}
+
+SDL_Texture* SdlRenderer::Acquire(const Texture2D* t) {
+    auto it = m_Cache.find(t);
+    if (it != m_Cache.end() && it->second.life.lock() != t->Life()) {
+        // A new texture at the address of a destroyed one: the old upload is not its picture.
+        SDL_DestroyTexture(it->second.texture);
+        m_Cache.erase(it);
+        it = m_Cache.end();
+    }
+    if (it == m_Cache.end()) {
+        if (t->Width() <= 0 || t->Height() <= 0) return nullptr;
+        CachedTexture entry;
+        entry.life = t->Life();
+        entry.width = t->Width();
+        entry.height = t->Height();
+        entry.texture = SDL_CreateTexture(m_Renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC, t->Width(), t->Height());
+        if (!entry.texture) {
+            Log::Error(Str("Renderer: cannot create a ", t->Width(), "x", t->Height(), " texture: ", SDL_GetError()));
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+        entry.filter = t->GetFilterMode();
+        SDL_SetTextureScaleMode(entry.texture, entry.filter == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        if (!Upload(t, entry)) {
+            SDL_DestroyTexture(entry.texture);
+            return nullptr;
+        }
+        return m_Cache.emplace(t, entry).first->second.texture;
+    }
+    CachedTexture& entry = it->second;
+    // At most one upload per texture per frame, however often Apply() was called.
+    if (entry.version != t->Version() && entry.uploadFrame != m_Frame) Upload(t, entry);
+    if (entry.filter != t->GetFilterMode()) {
+        entry.filter = t->GetFilterMode();
+        SDL_SetTextureScaleMode(entry.texture, entry.filter == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    }
+    return entry.texture;
+}
+
+void SdlRenderer::AddTriangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c) {
+    for (const DrawVertex* v : {&a, &b, &c}) {
+        SDL_Vertex s;
+        s.position = {v->x, v->y};
+        s.color = {v->r, v->g, v->b, v->a};
+        s.tex_coord = {v->u, v->v};
+        // SDL refuses a whole batch with any coordinate outside 0..1, even by a rounding error.
+        if (s.tex_coord.x < 0 || s.tex_coord.x > 1 || s.tex_coord.y < 0 || s.tex_coord.y > 1) {
+            if (!m_WarnedRepeat && (s.tex_coord.x < -1e-3f || s.tex_coord.x > 1.001f || s.tex_coord.y < -1e-3f ||
+                                    s.tex_coord.y > 1.001f)) {
+                m_WarnedRepeat = true;
+                Log::Warning("Renderer: texture coordinates outside 0..1 are clamped (no repeat)");
+            }
+            s.tex_coord.x = Mathf::Clamp01(s.tex_coord.x);
+            s.tex_coord.y = Mathf::Clamp01(s.tex_coord.y);
+        }
+        m_Batch.push_back(s);
+    }
+}
+
+bool SdlRenderer::Inside(const SDL_FRect& r, const SDL_Rect& clip) {
+    return r.x >= float(clip.x) && r.y >= float(clip.y) && r.x + r.w <= float(clip.x + clip.w) &&
+           r.y + r.h <= float(clip.y + clip.h);
+}
+
+// SDL's software renderer clips a scaled copy by rounding the source window to whole texels,
+// which shifts the picture by up to half a texel, or drops it when less than one texel shows.
+// Scale into a scratch target first (unclipped), then copy that 1:1 through the clip: exact.
+bool SdlRenderer::CopyScaledThroughClip(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, Color32 tint) {
+    float fx = std::floor(dst.x), fy = std::floor(dst.y);
+    int w = int(std::ceil(dst.x + dst.w) - fx), h = int(std::ceil(dst.y + dst.h) - fy);
+    if (w <= 0 || h <= 0) return true;
+    if (!m_ClipScratch || m_ClipScratchW < w || m_ClipScratchH < h) {
+        if (m_ClipScratch) SDL_DestroyTexture(m_ClipScratch);
+        m_ClipScratchW = std::max(w, m_ClipScratchW);
+        m_ClipScratchH = std::max(h, m_ClipScratchH);
+        m_ClipScratch = SDL_CreateTexture(m_Renderer, kTextureFormat, SDL_TEXTUREACCESS_TARGET, m_ClipScratchW, m_ClipScratchH);
+        if (!m_ClipScratch) {
+            m_ClipScratchW = m_ClipScratchH = 0;
+            return false;
+        }
+    }
+    FlushGeometry(texture);
+    if (SDL_SetRenderTarget(m_Renderer, m_ClipScratch) != 0) return false;
+    SDL_Rect area{0, 0, w, h};
+    SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m_Renderer, 0, 0, 0, 0);
+    SDL_RenderFillRect(m_Renderer, &area);
+    SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_FRect local{dst.x - fx, dst.y - fy, dst.w, dst.h};
+    SDL_RenderCopyF(m_Renderer, texture, &src, &local);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(m_Renderer, nullptr);
+    SDL_RenderSetClipRect(m_Renderer, &m_Clip);
+    SDL_SetTextureBlendMode(m_ClipScratch, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(m_ClipScratch, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(m_ClipScratch, tint.a);
+    SDL_Rect out{int(fx), int(fy), w, h};
+    SDL_RenderCopy(m_Renderer, m_ClipScratch, &area, &out);
+    return true;
+}
+
+// SDL's software renderer turns any two triangles that make an upright one-colour rectangle back
+// into a copy with whole-texel source edges. Split through the centre so that triangles stay
+// triangles: exact sampling for sub-texel windows, and a real triangle reference for the fast path.
+void SdlRenderer::AddQuadTriangles(const DrawVertex* const q[4]) {
+    const DrawVertex &a = *q[0], &b = *q[1], &c = *q[2], &d = *q[3];
+    bool upright = (Near(a.y, b.y, 0.01f) && Near(c.y, d.y, 0.01f) && Near(a.x, d.x, 0.01f) && Near(b.x, c.x, 0.01f)) ||
+                   (Near(a.x, b.x, 0.01f) && Near(c.x, d.x, 0.01f) && Near(a.y, d.y, 0.01f) && Near(b.y, c.y, 0.01f));
+    if (!m_IsSoftware || !upright) {
+        AddTriangle(a, b, c);
+        AddTriangle(a, c, d);
+        return;
+    }
+    DrawVertex m = a;
+    m.x = (a.x + b.x + c.x + d.x) * 0.25f;
+    m.y = (a.y + b.y + c.y + d.y) * 0.25f;
+    m.u = (a.u + b.u + c.u + d.u) * 0.25f;
+    m.v = (a.v + b.v + c.v + d.v) * 0.25f;
+    m.r = uint8_t((a.r + b.r + c.r + d.r + 2) / 4);
+    m.g = uint8_t((a.g + b.g + c.g + d.g + 2) / 4);
+    m.b = uint8_t((a.b + b.b + c.b + d.b + 2) / 4);
+    m.a = uint8_t((a.a + b.a + c.a + d.a + 2) / 4);
+    AddTriangle(m, a, b);
+    AddTriangle(m, b, c);
+    AddTriangle(m, c, d);
+    AddTriangle(m, d, a);
+}
+
+void SdlRenderer::FlushGeometry(SDL_Texture* texture) {
+    if (m_Batch.empty()) return;
+    if (texture) {
+        // Vertex colours carry the tint here; a leftover copy tint must not multiply in.
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+    }
+    SDL_RenderGeometry(m_Renderer, texture, m_Batch.data(), int(m_Batch.size()), nullptr, 0);
+    ++m_Stats.geometryCalls;
+    m_Stats.triangles += int(m_Batch.size() / 3);
+    m_Batch.clear();
+}
+
+// A quad that is a rectangle (any rotation, possibly mirrored) of one colour, showing an
+// axis-aligned whole-texel part of its texture, is one texture copy: several times cheaper than
+// triangles on the software renderer. Anything else (foreshortened, per-vertex colour, rotated
+// fill) returns false and goes to geometry.
+bool SdlRenderer::TryQuad(const DrawVertex* q[4], SDL_Texture* texture, int texW, int texH) {
+    const DrawVertex &p0 = *q[0], &p1 = *q[1], &p2 = *q[2], &p3 = *q[3];
+    for (int i = 1; i < 4; ++i)
+        if (q[i]->r != p0.r || q[i]->g != p0.g || q[i]->b != p0.b || q[i]->a != p0.a) return false;
+    constexpr float kPosEps = 0.01f;
+    if (!Near(p0.x + p2.x, p1.x + p3.x, kPosEps) || !Near(p0.y + p2.y, p1.y + p3.y, kPosEps)) return false;
+    float e1x = p1.x - p0.x, e1y = p1.y - p0.y, e2x = p3.x - p0.x, e2y = p3.y - p0.y;
+    float w = std::sqrt(e1x * e1x + e1y * e1y), h = std::sqrt(e2x * e2x + e2y * e2y);
+    if (w < 1e-3f || h < 1e-3f) return true;  // no area: nothing to draw either way
+    if (std::fabs(e1x * e2x + e1y * e2y) > 1e-3f * w * h) return false;
+    float cross = e1x * e2y - e1y * e2x;
+    float angle = std::atan2(e1y, e1x) * kRad2Deg;
+    bool axisAligned = std::fabs(e1y) <= kPosEps && e1x > 0 && cross > 0;
+    float cx = (p0.x + p2.x) * 0.5f, cy = (p0.y + p2.y) * 0.5f;
+    SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
+
+    if (!texture) {
+        if (!axisAligned) return false;
+        SDL_SetRenderDrawColor(m_Renderer, p0.r, p0.g, p0.b, p0.a);
+        SDL_RenderFillRectF(m_Renderer, &dst);
+        ++m_Stats.fills;
+        return true;
+    }
+
+    constexpr float kUvEps = 1e-5f;
+    if (!Near(p0.u + p2.u, p1.u + p3.u, kUvEps) || !Near(p0.v + p2.v, p1.v + p3.v, kUvEps)) return false;
+    if (!Near(p1.v, p0.v, kUvEps) || !Near(p3.u, p0.u, kUvEps)) return false;
+    float u0 = std::min(p0.u, p1.u), u1 = std::max(p0.u, p1.u);
+    float v0 = std::min(p0.v, p3.v), v1 = std::max(p0.v, p3.v);
+    if (u0 < -kUvEps || v0 < -kUvEps || u1 > 1 + kUvEps || v1 > 1 + kUvEps) return false;  // would wrap
+    // A copy's source is whole texels; a sub-texel window needs geometry's interpolation.
+    auto texel = [](float uv, int size, int& out) {
+        float f = uv * float(size);
+        out = int(std::lround(f));
+        return std::fabs(f - float(out)) <= 0.01f;
+    };
+    SDL_Rect src;
+    int sx1, sy1;
+    if (!texel(u0, texW, src.x) || !texel(u1, texW, sx1) || !texel(v0, texH, src.y) || !texel(v1, texH, sy1)) return false;
+    src.w = sx1 - src.x;
+    src.h = sy1 - src.y;
+    if (src.w <= 0 || src.h <= 0) return false;
+
+    FlushGeometry(texture);
+    SDL_SetTextureColorMod(texture, p0.r, p0.g, p0.b);
+    SDL_SetTextureAlphaMod(texture, p0.a);
+    bool flipU = p1.u < p0.u;
+    bool flipV = (p3.v < p0.v) != (cross < 0);  // a mirrored parallelogram is a vertical flip of a rotated one
+    if (axisAligned && !flipU && !flipV) {
+        bool scaled = !Near(dst.w, float(src.w), 1e-3f) || !Near(dst.h, float(src.h), 1e-3f);
+        if (m_IsSoftware && m_ClipActive && scaled && !Inside(dst, m_Clip) &&
+            CopyScaledThroughClip(texture, src, dst, {p0.r, p0.g, p0.b, p0.a})) {
+            ++m_Stats.copies;
+            return true;
+        }
+        SDL_RenderCopyF(m_Renderer, texture, &src, &dst);
+    } else {
+        int flip = (flipU ? SDL_FLIP_HORIZONTAL : 0) | (flipV ? SDL_FLIP_VERTICAL : 0);
+        // Mirrored: the first edge still points along the rotated x axis, the flip handles the rest.
+        SDL_RenderCopyExF(m_Renderer, texture, &src, &dst, angle, nullptr, SDL_RendererFlip(flip));
+    }
+    ++m_Stats.copies;
+    return true;
+}
+
+void SdlRenderer::Draw(const DrawList& list) {
+    const auto& vertices = list.Vertices();
+    const auto& indices = list.Indices();
+    const size_t vertexCount = vertices.size();
+    auto valid = [&](int i) { return i >= 0 && size_t(i) < vertexCount; };
+
+    for (const DrawCommand& cmd : list.Commands()) {
+        ++m_Stats.commands;
+        if (cmd.clipped && (cmd.clip.w <= 0 || cmd.clip.h <= 0)) continue;  // clipped away entirely
+        SDL_Texture* texture = nullptr;
+        int texW = 0, texH = 0;
+        if (cmd.texture) {
+            texture = Acquire(cmd.texture);
+            if (!texture) continue;
+            texW = cmd.texture->Width();
+            texH = cmd.texture->Height();
+        }
+        m_ClipActive = cmd.clipped;
+        m_Clip = {cmd.clip.x, cmd.clip.y, cmd.clip.w, cmd.clip.h};
+        SDL_RenderSetClipRect(m_Renderer, cmd.clipped ? &m_Clip : nullptr);
+
+        size_t end = std::min<size_t>(size_t(cmd.firstIndex) + cmd.indexCount, indices.size());
+        size_t i = cmd.firstIndex;
+        while (i + 3 <= end) {
+            const int* ix = &indices[i];
+            if (i + 6 <= end && ix[3] == ix[0] && ix[4] == ix[2] && valid(ix[0]) && valid(ix[1]) && valid(ix[2]) &&
+                valid(ix[5])) {
+                const DrawVertex* quad[4] = {&vertices[size_t(ix[0])], &vertices[size_t(ix[1])],
+                                             &vertices[size_t(ix[2])], &vertices[size_t(ix[5])]};
+                if (!m_FastPath || !TryQuad(quad, texture, texW, texH)) AddQuadTriangles(quad);
+                i += 6;
+                continue;
+            }
+            if (valid(ix[0]) && valid(ix[1]) && valid(ix[2])) {
+                AddTriangle(vertices[size_t(ix[0])], vertices[size_t(ix[1])], vertices[size_t(ix[2])]);
+            } else if (!m_WarnedBadIndex) {
+                m_WarnedBadIndex = true;
+                Log::Warning("Renderer: draw list index out of range; triangle skipped");
+            }
+            i += 3;
+        }
+        FlushGeometry(texture);
+    }
+    SDL_RenderSetClipRect(m_Renderer, nullptr);
+    m_ClipActive = false;
+}
+
+bool SdlRenderer::Resize(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        Log::Warning(Str("Renderer: cannot resize to ", width, "x", height));
+        return false;
+    }
+    if (m_Window) {
+        SDL_SetWindowSize(m_Window, width, height);
+        UpdateOutputSize();
+        return m_Width > 0 && m_Height > 0;
+    }
+    // A software renderer is bound to its surface: make both anew. Its textures go with it.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!renderer) {
+        Log::Error(Str("Renderer: cannot make a ", width, "x", height, " target: ", SDL_GetError()));
+        if (surface) SDL_FreeSurface(surface);
+        return false;
+    }
+    ClearTextureCache();
+    if (m_ClipScratch) SDL_DestroyTexture(m_ClipScratch);
+    m_ClipScratch = nullptr;
+    m_ClipScratchW = m_ClipScratchH = 0;
+    SDL_DestroyRenderer(m_Renderer);
+    SDL_FreeSurface(m_Surface);
+    m_Renderer = renderer;
+    m_Surface = surface;
+    SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_BLEND);
+    UpdateOutputSize();
+    return true;
+}
+
+std::unique_ptr<Renderer> CreateSoftware(int width, int height) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        Log::Error(Str("Renderer: cannot create a ", width, "x", height, " surface: ", SDL_GetError()));
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!renderer) {
+        Log::Error(Str("Renderer: cannot create the software renderer: ", SDL_GetError()));
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return std::make_unique<SdlRenderer>(RendererKind::Software, renderer, nullptr, surface, false);
+}
+
+std::unique_ptr<Renderer> CreateWindowed(int width, int height, const RendererOptions& options) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::Error(Str("Renderer: video init failed: ", SDL_GetError()));
+        return nullptr;
+    }
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          width, height, flags);
+    if (!window) {
+        Log::Error(Str("Renderer: cannot open a window: ", SDL_GetError()));
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    Uint32 rflags = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    SDL_Renderer* renderer = options.accelerated ? SDL_CreateRenderer(window, -1, rflags | SDL_RENDERER_ACCELERATED) : nullptr;
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, rflags | SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        Log::Error(Str("Renderer: no renderer for the window: ", SDL_GetError()));
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    return std::make_unique<SdlRenderer>(RendererKind::Window, renderer, window, nullptr, true);
+}
+
+std::unique_ptr<Renderer> CreateOffscreen(int width, int height) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        const char* current = SDL_GetCurrentVideoDriver();
+        if (!current || std::strcmp(current, "offscreen") != 0) {
+            Log::Error(Str("Renderer: offscreen backend unavailable: video already runs on '",
+                           current ? current : "?", "'"));
+            return nullptr;
+        }
+    }
+    int initResult;
+    {
+        ScopedHint driver(SDL_HINT_VIDEODRIVER, "offscreen");
+        initResult = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (initResult != 0) {
+        Log::Error(Str("Renderer: offscreen video driver unavailable: ", SDL_GetError()));
+        return nullptr;
+    }
+    SDL_Window* window = SDL_CreateWindow("offscreen", 0, 0, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    if (!window) {
+        Log::Error(Str("Renderer: offscreen OpenGL window unavailable: ", SDL_GetError()));
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_Renderer* renderer;
+    {
+        ScopedHint driver(SDL_HINT_RENDER_DRIVER, "opengl");
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    }
+    if (!renderer) {
+        Log::Error(Str("Renderer: offscreen OpenGL renderer unavailable: ", SDL_GetError()));
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    return std::make_unique<SdlRenderer>(RendererKind::Offscreen, renderer, window, nullptr, true);
+}
+
+}  // namespace
+
+std::unique_ptr<Renderer> CreateRenderer(RendererKind kind, int width, int height, const RendererOptions& options) {
+    if (width <= 0 || height <= 0) width = 540, height = 960;
+    switch (kind) {
+        case RendererKind::Software: return CreateSoftware(width, height);
+        case RendererKind::Window: return CreateWindowed(width, height, options);
+        case RendererKind::Offscreen: return CreateOffscreen(width, height);
+    }
+    Log::Error("Renderer: unknown backend kind");
+    return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,554 @@
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <SDL2/SDL.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "RenderTestUtil.h"
+
+using namespace engine;
+using namespace rt;
+
+namespace {
+
+const Color kBlack{0, 0, 0, 1};
+const Color32 kBlack32{0, 0, 0, 255};
+
+std::unique_ptr<Renderer> Software(int w = 64, int h = 64) {
+    auto r = CreateRenderer(RendererKind::Software, w, h);
+    EXPECT_NE(r, nullptr);
+    return r;
+}
+
+std::vector<Color32> DrawAndRead(Renderer& r, const DrawList& list, Color clear = kBlack) {
+    r.BeginFrame(clear);
+    r.Draw(list);
+    std::vector<Color32> px;
+    EXPECT_TRUE(r.ReadPixels(px));
+    r.EndFrame();
+    return px;
+}
+
+std::string TempPath(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / ("quelt_render_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return (dir / name).string();
+}
+
+}  // namespace
+
+TEST(SoftwareBackend, ClearsToTheColourAtTheRequestedSize) {
+    auto r = Software(48, 20);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Kind(), RendererKind::Software);
+    EXPECT_EQ(r->BackendName(), "software");
+    r->BeginFrame(Color(1, 0.5f, 0, 1));
+    EXPECT_EQ(r->OutputWidth(), 48);
+    EXPECT_EQ(r->OutputHeight(), 20);
+    std::vector<Color32> px;
+    ASSERT_TRUE(r->ReadPixels(px));
+    ASSERT_EQ(px.size(), 48u * 20u);
+    for (Color32 c : px) ASSERT_EQ(c, (Color32{255, 128, 0, 255}));
+}
+
+TEST(SoftwareBackend, DefaultSizeIsPortraitAndResizeMakesANewTarget) {
+    auto r = CreateRenderer(RendererKind::Software, 0, 0);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->OutputWidth(), 540);
+    EXPECT_EQ(r->OutputHeight(), 960);
+    auto tex = QuadrantTexture(4);
+    DrawList list;
+    AddRect(list, tex.get(), 10, 10, 8, 8);
+    DrawAndRead(*r, list);
+    EXPECT_EQ(r->CachedTextureCount(), 1u);
+    ASSERT_TRUE(r->Resize(30, 40));
+    EXPECT_EQ(r->OutputWidth(), 30);
+    EXPECT_EQ(r->OutputHeight(), 40);
+    EXPECT_EQ(r->CachedTextureCount(), 0u);  // the old renderer's textures went with it
+    auto px = DrawAndRead(*r, list);
+    EXPECT_EQ(px.size(), 30u * 40u);
+    EXPECT_EQ(At(px, 30, 8, 8), (Color32{230, 40, 40, 255}));  // redrawn with a fresh upload
+    LogCapture log;
+    EXPECT_FALSE(r->Resize(0, 10));
+    EXPECT_EQ(log.warnings, 1);
+}
+
+// Solid fills: opaque and translucent colours must blend (SDL's draw blend mode defaults to none),
+// on the fast path and on geometry, axis-aligned and turned.
+TEST(Fills, BlendOverTheBackgroundOnEveryPath) {
+    struct Case {
+        const char* name;
+        Color32 colour;
+        float degrees;
+        Color32 expected;  // over black
+    } cases[] = {
+        {"opaque", {200, 10, 30, 255}, 0, {200, 10, 30, 255}},
+        {"half white", {255, 255, 255, 128}, 0, {128, 128, 128, 255}},
+        {"quarter red", {255, 0, 0, 64}, 0, {64, 0, 0, 255}},
+        {"turned half green", {0, 255, 0, 128}, 30, {0, 128, 0, 255}},
+    };
+    auto r = Software(64, 64);
+    for (bool fast : {true, false}) {
+        r->SetQuadFastPath(fast);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (fast ? " fast" : " geometry"));
+            DrawList list;
+            AddRect(list, nullptr, 32, 32, 30, 30, c.degrees, c.colour);
+            auto px = DrawAndRead(*r, list);
+            EXPECT_LE(ChannelDiff(At(px, 64, 32, 32), c.expected), 2);
+            EXPECT_EQ(At(px, 64, 2, 2), kBlack32);
+            EXPECT_EQ(At(px, 64, 61, 61), kBlack32);
+            bool fillPath = fast && c.degrees == 0;
+            EXPECT_EQ(r->LastFrameStats().fills, fillPath ? 1 : 0);
+            EXPECT_EQ(r->LastFrameStats().geometryCalls, fillPath ? 0 : 1);
+        }
+    }
+}
+
+TEST(TexturedQuads, TintAndAlphaMultiplyTheTexels) {
+    auto tex = QuadrantTexture(2);
+    struct Case {
+        const char* name;
+        Color32 tint;
+    } cases[] = {{"white", {255, 255, 255, 255}}, {"half red", {255, 128, 128, 255}}, {"half alpha", {255, 255, 255, 128}}};
+    auto r = Software(64, 64);
+    for (bool fast : {true, false}) {
+        r->SetQuadFastPath(fast);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (fast ? " fast" : " geometry"));
+            DrawList list;
+            AddRect(list, tex.get(), 32, 32, 64, 64, 0, c.tint);
+            auto px = DrawAndRead(*r, list);
+            EXPECT_EQ(r->LastFrameStats().copies, fast ? 1 : 0);
+            // Quadrant centres: texel * tint, then alpha over black.
+            const int probes[4][2] = {{16, 16}, {48, 16}, {16, 48}, {48, 48}};
+            for (int q = 0; q < 4; ++q) {
+                Color32 t = tex->GetPixel32(q % 2, q / 2);
+                auto mod = [](int a, int b) { return a * b / 255; };
+                int a = c.tint.a;
+                Color32 want{uint8_t(mod(mod(t.r, c.tint.r), a)), uint8_t(mod(mod(t.g, c.tint.g), a)),
+                             uint8_t(mod(mod(t.b, c.tint.b), a)), 255};
+                EXPECT_LE(ChannelDiff(At(px, 64, probes[q][0], probes[q][1]), want), 3) << "quadrant " << q;
+            }
+        }
+    }
+}
+
+// The fast path (one texture copy) must show the same picture as triangles would: same place,
+// same turn, same mirroring, same texture window.
+TEST(TexturedQuads, FastPathMatchesGeometry) {
+    auto tex = QuadrantTexture(16);
+    struct Case {
+        const char* name;
+        float degrees;
+        float u0, v0, u1, v1;
+    } cases[] = {
+        {"upright", 0, 0, 0, 1, 1},       {"turned 30", 30, 0, 0, 1, 1},   {"turned 90", 90, 0, 0, 1, 1},
+        {"turned -135", -135, 0, 0, 1, 1}, {"mirrored u", 0, 1, 0, 0, 1},   {"mirrored v", 20, 0, 1, 1, 0},
+        {"sub-window", 0, 0.5f, 0, 1, 0.5f}, {"turned sub-window", 60, 0, 0.5f, 0.5f, 1},
+    };
+    auto r = Software(96, 96);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawList list;
+        AddRect(list, tex.get(), 48, 48, 60, 40, c.degrees, {255, 255, 255, 255}, c.u0, c.v0, c.u1, c.v1);
+        r->SetQuadFastPath(true);
+        auto fast = DrawAndRead(*r, list);
+        EXPECT_EQ(r->LastFrameStats().copies, 1);
+        EXPECT_EQ(r->LastFrameStats().geometryCalls, 0);
+        r->SetQuadFastPath(false);
+        auto slow = DrawAndRead(*r, list);
+        EXPECT_EQ(r->LastFrameStats().copies, 0);
+        ImageDiff d = Compare(fast, slow, 8);
+        // Edges land a pixel apart; a wrong turn or flip moves whole quadrants.
+        EXPECT_LT(d.differing, 96 * 96 / 25) << "max " << d.maxDiff << " mean " << d.meanDiff;
+    }
+}
+
+TEST(TexturedQuads, QuadsACopyCannotDrawGoToGeometry) {
+    auto tex = QuadrantTexture(16);
+    const Color32 w{255, 255, 255, 255};
+    struct Case {
+        const char* name;
+        DrawVertex q[4];
+    } cases[] = {
+        {"foreshortened", {V(30, 10, w, 0, 0), V(34, 10, w, 1, 0), V(40, 50, w, 1, 1), V(24, 50, w, 0, 1)}},
+        {"per-vertex colour", {V(10, 10, w, 0, 0), V(50, 10, {255, 0, 0, 255}, 1, 0), V(50, 50, w, 1, 1), V(10, 50, w, 0, 1)}},
+        {"sub-texel window", {V(10, 10, w, 0.01f, 0), V(50, 10, w, 1, 0), V(50, 50, w, 1, 1), V(10, 50, w, 0.01f, 1)}},
+        {"repeating uv", {V(10, 10, w, 0, 0), V(50, 10, w, 2, 0), V(50, 50, w, 2, 1), V(10, 50, w, 0, 1)}},
+        {"swapped uv axes", {V(10, 10, w, 0, 0), V(50, 10, w, 0, 1), V(50, 50, w, 1, 1), V(10, 50, w, 1, 0)}},
+    };
+    auto r = Software(64, 64);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawList list;
+        list.AddQuad(tex.get(), c.q);
+        LogCapture log;
+        auto px = DrawAndRead(*r, list);
+        EXPECT_EQ(r->LastFrameStats().copies, 0);
+        EXPECT_EQ(r->LastFrameStats().geometryCalls, 1);
+        EXPECT_GE(r->LastFrameStats().triangles, 2);
+        float cx = 0, cy = 0;
+        for (const DrawVertex& v : c.q) cx += v.x / 4, cy += v.y / 4;
+        EXPECT_NE(At(px, 64, int(cx), int(cy)), kBlack32);  // and it was drawn
+    }
+}
+
+TEST(TexturedQuads, GeometryIgnoresTheTintOfAnEarlierCopy) {
+    // A copy tints through the texture's colour mod; triangles of the same texture must not inherit it.
+    auto tex = QuadrantTexture(2);
+    auto r = Software(64, 32);
+    DrawList list;
+    AddRect(list, tex.get(), 16, 16, 32, 32, 0, {255, 0, 0, 100});
+    DrawVertex tri[3] = {V(32, 0, {255, 255, 255, 255}, 0, 0), V(64, 0, {255, 255, 255, 255}, 0.4f, 0),
+                         V(64, 32, {255, 255, 255, 255}, 0.4f, 0.4f)};
+    const int idx[3] = {0, 1, 2};
+    list.AddTriangles(tex.get(), tri, 3, idx, 3);
+    auto px = DrawAndRead(*r, list);
+    EXPECT_EQ(r->LastFrameStats().copies, 1);
+    EXPECT_EQ(At(px, 64, 60, 4), (Color32{230, 40, 40, 255}));
+}
+
+TEST(TexturedQuads, FilterModePicksNearestOrLinear) {
+    // Two texels stretched over 64 pixels: nearest shows only the two colours, linear blends them.
+    auto tex = std::make_unique<Texture2D>(2, 1, std::vector<Color32>{{0, 0, 0, 255}, {255, 255, 255, 255}});
+    auto r = Software(64, 8);
+    auto distinctGreys = [&](FilterMode f) {
+        tex->SetFilterMode(f);
+        DrawList list;
+        AddRect(list, tex.get(), 32, 4, 64, 8);
+        auto px = DrawAndRead(*r, list);
+        std::set<int> greys;
+        for (int x = 0; x < 64; ++x) greys.insert(At(px, 64, x, 4).r);
+        return greys.size();
+    };
+    EXPECT_EQ(distinctGreys(FilterMode::Point), 2u);
+    EXPECT_GT(distinctGreys(FilterMode::Bilinear), 8u);
+    EXPECT_EQ(distinctGreys(FilterMode::Point), 2u);  // and back: the change reaches a cached texture
+}
+
+TEST(ClipRects, OnlyTheClippedAreaIsDrawn) {
+    auto tex = QuadrantTexture(2);
+    struct Case {
+        const char* name;
+        std::vector<ClipRect> clips;  // pushed in order
+        ClipRect visible;             // expected drawn area (w == 0: nothing)
+        bool textured;
+    } cases[] = {
+        {"fill", {{10, 20, 30, 12}}, {10, 20, 30, 12}, false},
+        {"texture", {{10, 20, 30, 12}}, {10, 20, 30, 12}, true},
+        {"nested", {{0, 0, 40, 40}, {20, 30, 40, 40}}, {20, 30, 20, 10}, true},
+        {"disjoint", {{0, 0, 10, 10}, {20, 20, 10, 10}}, {0, 0, 0, 0}, false},
+    };
+    auto r = Software(64, 64);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawList list;
+        for (ClipRect clip : c.clips) list.PushClip(clip);
+        AddRect(list, c.textured ? tex.get() : nullptr, 32, 32, 64, 64, 0, {255, 255, 255, 255});
+        for (size_t i = 0; i < c.clips.size(); ++i) list.PopClip();
+        AddRect(list, nullptr, 62, 62, 4, 4, 0, {0, 0, 255, 255});  // after the pops: unclipped again
+        auto px = DrawAndRead(*r, list);
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 60; ++x) {
+                bool inside = x >= c.visible.x && x < c.visible.x + c.visible.w && y >= c.visible.y &&
+                              y < c.visible.y + c.visible.h;
+                ASSERT_EQ(At(px, 64, x, y) != kBlack32, inside) << x << "," << y;
+            }
+        EXPECT_EQ(At(px, 64, 62, 62), (Color32{0, 0, 255, 255}));
+    }
+}
+
+TEST(TextureCache, ApplyReuploadsOncePerFrame) {
+    auto tex = std::make_unique<Texture2D>(1, 1, std::vector<Color32>{{255, 0, 0, 255}});
+    auto r = Software(8, 8);
+    DrawList list;
+    AddRect(list, tex.get(), 4, 4, 8, 8);
+    EXPECT_EQ(At(DrawAndRead(*r, list), 8, 4, 4), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(r->LastFrameStats().uploads, 1);
+
+    // Changed without Apply(): the uploaded picture stays.
+    tex->SetPixel32(0, 0, {0, 255, 0, 255});
+    EXPECT_EQ(At(DrawAndRead(*r, list), 8, 4, 4), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(r->LastFrameStats().uploads, 0);
+
+    tex->Apply();
+    EXPECT_EQ(At(DrawAndRead(*r, list), 8, 4, 4), (Color32{0, 255, 0, 255}));
+    EXPECT_EQ(r->LastFrameStats().uploads, 1);
+
+    // Two changes and two draws in one frame: one upload; the second change shows next frame.
+    r->BeginFrame(kBlack);
+    tex->SetPixel32(0, 0, {0, 0, 255, 255});
+    tex->Apply();
+    r->Draw(list);
+    tex->SetPixel32(0, 0, {255, 255, 0, 255});
+    tex->Apply();
+    r->Draw(list);
+    EXPECT_EQ(r->LastFrameStats().uploads, 1);
+    r->EndFrame();
+    EXPECT_EQ(At(DrawAndRead(*r, list), 8, 4, 4), (Color32{255, 255, 0, 255}));
+    EXPECT_EQ(r->LastFrameStats().uploads, 1);
+    EXPECT_EQ(r->CachedTextureCount(), 1u);
+}
+
+TEST(TextureCache, ForgetsDestroyedTextures) {
+    auto r = Software(8, 8);
+    auto red = std::make_unique<Texture2D>(1, 1, std::vector<Color32>{{255, 0, 0, 255}});
+    auto keep = std::make_unique<Texture2D>(1, 1, std::vector<Color32>{{0, 0, 255, 255}});
+    DrawList list;
+    AddRect(list, red.get(), 2, 4, 4, 8);
+    AddRect(list, keep.get(), 6, 4, 4, 8);
+    r->BeginFrame(kBlack);
+    r->Draw(list);
+    EXPECT_EQ(r->CachedTextureCount(), 2u);
+
+    // Same frame: destroy one and make another; the allocator may well hand out the same address.
+    const Texture2D* oldAddress = red.get();
+    red.reset();
+    auto green = std::make_unique<Texture2D>(1, 1, std::vector<Color32>{{0, 255, 0, 255}});
+    DrawList list2;
+    AddRect(list2, green.get(), 4, 4, 8, 8);
+    r->Draw(list2);
+    std::vector<Color32> px;
+    ASSERT_TRUE(r->ReadPixels(px));
+    EXPECT_EQ(At(px, 8, 4, 4), (Color32{0, 255, 0, 255})) << (green.get() == oldAddress ? "reused address" : "new address");
+    r->EndFrame();
+
+    green.reset();
+    r->BeginFrame(kBlack);  // sweeps what is gone
+    EXPECT_EQ(r->CachedTextureCount(), 1u);
+    DrawList list3;
+    AddRect(list3, keep.get(), 4, 4, 8, 8);
+    r->Draw(list3);
+    ASSERT_TRUE(r->ReadPixels(px));
+    EXPECT_EQ(At(px, 8, 4, 4), (Color32{0, 0, 255, 255}));
+    r->EndFrame();
+    keep.reset();
+    r->BeginFrame(kBlack);
+    EXPECT_EQ(r->CachedTextureCount(), 0u);
+}
+
+TEST(Capture, TextureEqualsReadPixels) {
+    auto r = Software(40, 30);
+    auto tex = QuadrantTexture(8);
+    DrawList list;
+    AddRect(list, tex.get(), 20, 15, 30, 20, 25, {255, 255, 255, 200});
+    r->BeginFrame(Color(0.1f, 0.2f, 0.3f, 1));
+    r->Draw(list);
+    std::vector<Color32> px;
+    ASSERT_TRUE(r->ReadPixels(px));
+    auto captured = r->Capture();
+    ASSERT_TRUE(captured);
+    EXPECT_EQ(captured->Width(), 40);
+    EXPECT_EQ(captured->Height(), 30);
+    EXPECT_EQ(captured->GetPixels32(), px);
+
+    Texture2D into(40, 30);
+    uint64_t before = into.Version();
+    EXPECT_TRUE(r->CaptureInto(into));
+    EXPECT_EQ(into.GetPixels32(), px);
+    EXPECT_GT(into.Version(), before);  // so a renderer drawing it uploads the new picture
+
+    LogCapture log;
+    Texture2D wrong(10, 10);
+    EXPECT_FALSE(r->CaptureInto(wrong));
+    EXPECT_EQ(log.warnings, 1);
+    r->EndFrame();
+}
+
+TEST(Capture, CapturedTextureDrawsBackTheSamePicture) {
+    auto r = Software(32, 32);
+    auto tex = QuadrantTexture(4);
+    DrawList list;
+    AddRect(list, tex.get(), 16, 16, 20, 20, 45);
+    auto first = DrawAndRead(*r, list, Color(0.5f, 0.5f, 0.5f, 1));
+    r->BeginFrame(Color(0.5f, 0.5f, 0.5f, 1));
+    r->Draw(list);
+    auto shot = r->Capture();
+    r->EndFrame();
+    DrawList back;
+    AddRect(back, shot.get(), 16, 16, 32, 32);
+    EXPECT_EQ(DrawAndRead(*r, back, kBlack), first);
+}
+
+TEST(Capture, BeforePresentCallbacksSeeTheFrameOnce) {
+    auto r = Software(16, 16);
+    DrawList list;
+    AddRect(list, nullptr, 8, 8, 16, 16, 0, {10, 20, 30, 255});
+    int calls = 0;
+    Color32 seen;
+    r->RunBeforePresent([&](Renderer& rr) {
+        ++calls;
+        std::vector<Color32> px;
+        ASSERT_TRUE(rr.ReadPixels(px));
+        seen = px[0];
+    });
+    r->BeginFrame(kBlack);
+    r->Draw(list);
+    EXPECT_EQ(calls, 0);
+    r->EndFrame();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seen, (Color32{10, 20, 30, 255}));
+    r->BeginFrame(kBlack);
+    r->EndFrame();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(Screenshots, WriteDecodableFilesByExtension) {
+    auto r = Software(40, 24);
+    auto tex = QuadrantTexture(8);
+    DrawList list;
+    AddRect(list, tex.get(), 20, 12, 40, 24);
+    r->BeginFrame(kBlack);
+    r->Draw(list);
+    std::vector<Color32> px;
+    ASSERT_TRUE(r->ReadPixels(px));
+    struct Case {
+        const char* file;
+        int maxDiff;  // JPEG is lossy
+    } cases[] = {{"shot.png", 0}, {"ScreenShot.jpg", 40}, {"upper.PNG", 0}, {"photo.jpeg", 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string path = TempPath(c.file);
+        std::filesystem::remove(path);
+        ASSERT_TRUE(r->SaveScreenshot(path));
+        int w = 0, h = 0, n = 0;
+        unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(w, 40);
+        EXPECT_EQ(h, 24);
+        // Quadrant centres survive even the lossy format.
+        for (auto [x, y] : {std::pair{10, 6}, {30, 6}, {10, 18}, {30, 18}}) {
+            const unsigned char* p = data + (size_t(y) * 40 + size_t(x)) * 4;
+            Color32 got{p[0], p[1], p[2], p[3]};
+            EXPECT_LE(ChannelDiff(got, At(px, 40, x, y)), c.maxDiff) << x << "," << y;
+        }
+        stbi_image_free(data);
+    }
+    LogCapture log;
+    EXPECT_FALSE(r->SaveScreenshot(TempPath("shot.bmp")));
+    EXPECT_FALSE(r->SaveScreenshot(TempPath("no/such/dir/shot.png")));
+    EXPECT_FALSE(r->SaveScreenshot(TempPath("noextension")));
+    EXPECT_EQ(log.errors, 3);
+    r->EndFrame();
+}
+
+TEST(DrawLists, BadIndicesAreSkippedWithOneWarning) {
+    // A hand-built draw list can carry garbage; it must never read outside its vertices.
+    auto r = Software(16, 16);
+    DrawList list;
+    DrawVertex v[3] = {V(0, 0), V(16, 0), V(16, 16)};
+    const int bad[6] = {0, 1, 7, 0, 1, 2};
+    list.AddTriangles(nullptr, v, 3, bad, 6);
+    LogCapture log;
+    auto px = DrawAndRead(*r, list);
+    DrawAndRead(*r, list);
+    EXPECT_EQ(log.warnings, 1);
+    EXPECT_EQ(r->LastFrameStats().triangles, 1);
+    EXPECT_EQ(At(px, 16, 14, 2), (Color32{255, 255, 255, 255}));
+}
+
+TEST(WindowBackend, OpensAtTheGivenSizeAndFollowsResizes) {
+    // Tests run on SDL's dummy video driver: a real window object with a software framebuffer.
+    RendererOptions options;
+    options.title = "render test";
+    auto r = CreateRenderer(RendererKind::Window, 120, 200, options);
+    ASSERT_TRUE(r) << SDL_GetError();
+    EXPECT_EQ(r->Kind(), RendererKind::Window);
+    r->BeginFrame(Color(0, 1, 0, 1));
+    EXPECT_EQ(r->OutputWidth(), 120);
+    EXPECT_EQ(r->OutputHeight(), 200);
+    std::vector<Color32> px;
+    ASSERT_TRUE(r->ReadPixels(px));
+    EXPECT_EQ(px[0], (Color32{0, 255, 0, 255}));
+    r->EndFrame();
+
+    ASSERT_TRUE(r->Resize(90, 60));
+    r->BeginFrame(Color(0, 0, 1, 1));
+    EXPECT_EQ(r->OutputWidth(), 90);
+    EXPECT_EQ(r->OutputHeight(), 60);
+    ASSERT_TRUE(r->ReadPixels(px));
+    EXPECT_EQ(px.size(), 90u * 60u);
+    EXPECT_EQ(px.back(), (Color32{0, 0, 255, 255}));
+    r->EndFrame();
+}
+
+TEST(WindowBackend, DefaultsToPortrait) {
+    auto r = CreateRenderer(RendererKind::Window, 0, 0);
+    ASSERT_TRUE(r);
+    r->BeginFrame(kBlack);
+    EXPECT_EQ(r->OutputWidth(), 540);
+    EXPECT_EQ(r->OutputHeight(), 960);
+    r->EndFrame();
+}
+
+// The GL backend exists only where the offscreen driver and Mesa do; elsewhere it must say so and
+// give null. Where it exists, it draws what the software renderer draws, give or take edges.
+TEST(OffscreenBackend, DrawsLikeTheSoftwareRendererOrFailsCleanly) {
+    std::unique_ptr<Renderer> gl;
+    {
+        LogCapture log;
+        gl = CreateRenderer(RendererKind::Offscreen, 96, 64);
+        if (!gl) {
+            EXPECT_GE(log.errors, 1);
+            GTEST_SKIP() << "offscreen OpenGL unavailable: " << log.last;
+        }
+    }
+    EXPECT_EQ(gl->Kind(), RendererKind::Offscreen);
+    auto tex = QuadrantTexture(16, FilterMode::Bilinear);
+    DrawList list;
+    AddRect(list, nullptr, 48, 32, 90, 60, 0, {200, 60, 60, 160});
+    AddRect(list, tex.get(), 30, 30, 40, 40, 30);
+    AddRect(list, tex.get(), 70, 30, 30, 30, 0, {255, 255, 255, 128});
+    auto sw = Software(96, 64);
+    auto a = DrawAndRead(*gl, list, Color(0.1f, 0.1f, 0.1f, 1));
+    auto b = DrawAndRead(*sw, list, Color(0.1f, 0.1f, 0.1f, 1));
+    ImageDiff d = Compare(a, b, 24);
+    EXPECT_LT(d.differing, 96 * 64 / 20) << "max " << d.maxDiff << " mean " << d.meanDiff;
+    EXPECT_EQ(gl->OutputWidth(), 96);
+    EXPECT_EQ(gl->OutputHeight(), 64);
+}
+
+// Clipping must cut a picture, never move it: inside the clip, pixels equal the unclipped drawing.
+TEST(ClipRects, ClippingNeverShiftsThePicture) {
+    struct Case {
+        const char* name;
+        int texels;  // quadrant texture size: small ones are magnified hard
+        float cx, cy, w, h, degrees;
+        ClipRect clip;
+    } cases[] = {
+        {"2 texels over 64 pixels", 2, 32, 32, 64, 64, 0, {10, 20, 30, 12}},
+        {"16 texels, odd scale", 16, 30, 34, 50, 46, 0, {7, 9, 31, 27}},
+        {"shrunk", 64, 32, 32, 40, 40, 0, {20, 15, 30, 30}},
+        {"1:1", 16, 32, 32, 16, 16, 0, {30, 30, 20, 20}},
+        {"turned", 16, 32, 32, 50, 30, 35, {12, 12, 30, 30}},
+    };
+    auto r = Software(64, 64);
+    for (FilterMode filter : {FilterMode::Point, FilterMode::Bilinear}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (filter == FilterMode::Point ? " point" : " bilinear"));
+            auto tex = QuadrantTexture(c.texels, filter);
+            DrawList whole, clipped;
+            AddRect(whole, tex.get(), c.cx, c.cy, c.w, c.h, c.degrees, {255, 255, 255, 200});
+            clipped.PushClip(c.clip);
+            AddRect(clipped, tex.get(), c.cx, c.cy, c.w, c.h, c.degrees, {255, 255, 255, 200});
+            auto a = DrawAndRead(*r, whole);
+            auto b = DrawAndRead(*r, clipped);
+            int differing = 0;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    bool inside = x >= c.clip.x && x < c.clip.x + c.clip.w && y >= c.clip.y && y < c.clip.y + c.clip.h;
+                    if (!inside) {
+                        ASSERT_EQ(At(b, 64, x, y), kBlack32) << x << "," << y;
+                    } else if (ChannelDiff(At(a, 64, x, y), At(b, 64, x, y)) > 2) {
+                        ++differing;
+                    }
+                }
+            EXPECT_LE(differing, c.clip.w * c.clip.h / 50);
+        }
+    }
+}
