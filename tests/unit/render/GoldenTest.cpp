@@ -17,7 +17,7 @@ using namespace rt;
 namespace {
 
 constexpr int kSize = 128;
-const std::string kGoldenDir = std::string(QUELT_TEST_DATA_DIR) + "/../golden";
+const std::string kGoldenDir = std::string(QUELT_SOURCE_DIR) + "/tests/golden";
 
 Color Hex(const char* hex) {
     Color c;
