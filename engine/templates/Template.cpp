@@ -95,7 +95,13 @@ std::optional<std::string> PathFrom(GameObject* root, GameObject* go) {
         int same = 0;
         for (Transform* s : parent->Children())
             if (s->GetGameObject()->GetName() == t->GetGameObject()->GetName()) ++same;
-        segs.push_back(same > 1 ? "#" + std::to_string(t->GetSiblingIndex()) : t->GetGameObject()->GetName());
+        if (same > 1) {
+            std::string seg = std::to_string(t->GetSiblingIndex());
+            seg.insert(seg.begin(), '#');
+            segs.push_back(std::move(seg));
+        } else {
+            segs.push_back(t->GetGameObject()->GetName());
+        }
     }
     return std::nullopt;
 }

@@ -10,15 +10,14 @@ namespace engine {
 
 namespace {
 TextRenderer* g_Renderer = nullptr;
-bool g_WarnedMissing = false;
 }  // namespace
 
 void Text::SetRenderer(TextRenderer* renderer) {
     g_Renderer = renderer;
-    g_WarnedMissing = false;
 }
 
-TextRenderer* Text::GetRenderer() { return g_Renderer; }
+// The process-wide renderer unless one was installed (tests install fakes).
+TextRenderer* Text::GetRenderer() { return g_Renderer ? g_Renderer : &TextRenderer::Instance(); }
 
 void Text::SetFontSize(int size) {
     if (size <= 0) {
@@ -43,13 +42,8 @@ TextRequest Text::MakeRequest(float pixelScale) const {
 
 void Text::PopulateMesh(UIMesh& mesh, const Canvas& canvas) {
     if (m_Text.empty()) return;
-    if (!g_Renderer) {
-        if (!g_WarnedMissing) Log::Warning("Text: no text renderer installed; text is not drawn");
-        g_WarnedMissing = true;
-        return;
-    }
     float scale = canvas.GetScaleFactor();
-    TextImage img = g_Renderer->Render(MakeRequest(scale));
+    TextImage img = GetRenderer()->Render(MakeRequest(scale));
     if (!img.texture || img.width <= 0 || img.height <= 0) return;
     Rect r = GetRectTransform()->GetRect();
     float w = float(img.width) / scale, h = float(img.height) / scale;
@@ -79,11 +73,12 @@ void Text::PopulateMesh(UIMesh& mesh, const Canvas& canvas) {
 }
 
 Vector2 Text::GetPreferredSize() const {
-    if (!g_Renderer || m_Text.empty()) return {0, 0};
+    if (m_Text.empty()) return {0, 0};
+    TextRenderer* renderer = GetRenderer();
     TextRequest wide = MakeRequest(1);
     wide.wrapWidth = 0;
-    Vector2 unwrapped = g_Renderer->Measure(wide);
-    Vector2 wrapped = g_Renderer->Measure(MakeRequest(1));
+    Vector2 unwrapped = renderer->Measure(wide);
+    Vector2 wrapped = renderer->Measure(MakeRequest(1));
     return {unwrapped.x, wrapped.y};
 }
 
