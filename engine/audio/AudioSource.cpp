@@ -5,6 +5,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Engine.h"
+#include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 
@@ -85,6 +86,7 @@ void AudioSource::Play() {
     if (m_Main) m->Stop(m_Main);
     m->PauseBus(Bus(), false);
     m_Main = m->Start(Bus(), *clip, Params(), m_Loop);
+    EventLog::Emit("sound", {{"clip", clip->GetName()}, {"loop", m_Loop}, {"source", GetGameObject()->GetName()}});
 }
 
 void AudioSource::PlayOneShot(AudioClip* clip, float volumeScale) {
@@ -95,6 +97,7 @@ void AudioSource::PlayOneShot(AudioClip* clip, float volumeScale) {
         return;
     }
     m->Start(Bus(), *clip, Params(), false, volumeScale >= 0 ? volumeScale : 0.f);
+    EventLog::Emit("sound", {{"clip", clip->GetName()}, {"scale", volumeScale}, {"source", GetGameObject()->GetName()}});
 }
 
 void AudioSource::Stop() {

@@ -1,0 +1,180 @@
+#include "engine/runtime/Player.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/Log.h"
+#include "engine/gui/DebugGui.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+
+namespace engine {
+
+Player::Player(PlayerOptions options) : m_Options(std::move(options)) {
+    if (m_Options.headless) {
+        auto clock = std::make_unique<ManualClock>();
+        m_ManualClock = clock.get();
+        m_Engine = std::make_unique<Engine>(std::move(clock));
+        m_Renderer = CreateRenderer(RendererKind::Software, m_Options.width, m_Options.height);
+        m_Audio = AudioDevice::Open(AudioDeviceKind::Null);
+    } else {
+        m_Engine = std::make_unique<Engine>();
+        RendererOptions ro;
+        ro.title = m_Options.title;
+        m_Renderer = CreateRenderer(RendererKind::Window, m_Options.width, m_Options.height, ro);
+        m_SdlVideo = m_Renderer != nullptr;
+        m_Audio = AudioDevice::Open(AudioDeviceKind::Auto);
+        Input::OpenAccelerometer();
+    }
+    if (!m_Renderer) Log::Error("player: no renderer could be created; nothing will be drawn");
+    if (m_Audio) m_Audio->AttachClock(*m_Engine);
+    int w = m_Renderer ? m_Renderer->OutputWidth() : m_Options.width;
+    int h = m_Renderer ? m_Renderer->OutputHeight() : m_Options.height;
+    Screen::SetSize(w, h);
+    if (m_Options.debugGui) m_Gui = std::make_unique<DebugGui>();
+
+    // Input first, so the event system reads this frame's pointers.
+    m_InputHook = Input::Attach(*m_Engine);
+    m_EventHook = m_Engine->AddPhaseHook(FramePhase::Input, [this] { FeedEventSystem(); });
+    m_RenderHook = m_Engine->AddPhaseHook(FramePhase::Render, [this] {
+        if (m_DrawThisFrame) Draw();
+    });
+    GameObject* es = GameObject::Create("EventSystem");
+    es->AddComponent<EventSystem>()->SetDragThresholdForDpi(Screen::Dpi());
+}
+
+Player::~Player() {
+    // Objects go while sound, input and drawing still exist.
+    m_Engine->GetScene().DestroyAll();
+    m_Engine->RemovePhaseHook(m_RenderHook);
+    m_Engine->RemovePhaseHook(m_EventHook);
+    m_Engine->RemovePhaseHook(m_InputHook);
+    Input::Reset();
+    m_Gui.reset();
+    m_Engine.reset();
+    m_Audio.reset();
+    m_Renderer.reset();
+}
+
+void Player::FeedEventSystem() {
+    Vector2 screen{float(Screen::Width()), float(Screen::Height())};
+    for (Canvas* c : Canvas::RootCanvases()) c->SetScreenSize(screen);
+    if (m_Gui) {
+        // The debug windows see the mouse first; y down for them.
+        Vector2 p = Input::MousePosition();
+        m_Gui->SetPointer({p.x, screen.y - 1 - p.y}, Input::GetMouseButton(0), Input::GetMouseButton(1));
+        m_Gui->AddWheel(Input::MouseScrollDelta().y);
+        m_Gui->NewFrame(Time::UnscaledDeltaTime(), Screen::Width(), Screen::Height());
+    }
+    EventSystem* es = EventSystem::Current();
+    if (!es) return;
+    std::vector<PointerSample> samples;
+    bool guiTakes = m_Gui && m_Gui->WantsPointer();
+    for (const PointerRecord& r : Input::Pointers()) {
+        if (r.canceled) continue;  // left out: the event system cancels it
+        if (guiTakes && !r.isTouch) continue;
+        PointerSample s;
+        s.id = r.id;
+        s.position = r.position;
+        s.down = r.downThisFrame;
+        s.up = r.upThisFrame;
+        s.held = r.held;
+        s.isTouch = r.isTouch;
+        samples.push_back(s);
+    }
+    es->ProcessPointers(samples);
+}
+
+void Player::Draw() {
+    m_DrawThisFrame = false;
+    if (!m_Renderer) return;
+    Vector2 screen{float(m_Renderer->OutputWidth()), float(m_Renderer->OutputHeight())};
+    DrawList list;
+    Canvas::BuildAllDrawLists(list, screen);
+    if (m_Gui && m_Gui->InFrame()) m_Gui->Render(list);
+    m_Renderer->BeginFrame(m_Options.clearColor);
+    m_Renderer->Draw(list);
+    m_Renderer->EndFrame();
+}
+
+void Player::PumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) Application::Quit(0);
+        if (e.type == SDL_WINDOWEVENT) {
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN: Application::NotifyPause(true); break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN: Application::NotifyPause(false); break;
+                default: break;
+            }
+        }
+        Input::HandleSdlEvent(e);
+    }
+}
+
+void Player::Frame() {
+    if (m_Options.headless) {
+        m_ManualClock->Advance(m_Options.fixedFrameTime);
+        m_Engine->StepFrame(m_Options.fixedFrameTime);
+    } else {
+        PumpEvents();
+        m_DrawThisFrame = true;
+        m_Engine->RunFrame();
+    }
+    if (m_AfterFrame) m_AfterFrame();
+}
+
+void Player::Advance(double seconds) {
+    int frames = int(seconds / m_Options.fixedFrameTime + 0.5);
+    for (int i = 0; i < frames && !Application::IsQuitRequested(); ++i) Frame();
+}
+
+int Player::Run() {
+    using clock = std::chrono::steady_clock;
+    auto next = clock::now();
+    while (!Application::IsQuitRequested()) {
+        Frame();
+        int fps = Application::TargetFrameRate();
+        if (fps <= 0) fps = 60;
+        next += std::chrono::nanoseconds(1'000'000'000 / fps);
+        auto now = clock::now();
+        if (next > now) std::this_thread::sleep_until(next);
+        else if (now - next > std::chrono::milliseconds(100)) next = now;  // fell behind: do not race to catch up
+    }
+    return Application::QuitExitCode();
+}
+
+bool Player::Screenshot(const std::string& path) {
+    if (!m_Renderer) return false;
+    for (Canvas* c : Canvas::RootCanvases())
+        c->SetScreenSize({float(m_Renderer->OutputWidth()), float(m_Renderer->OutputHeight())});
+    Vector2 screen{float(m_Renderer->OutputWidth()), float(m_Renderer->OutputHeight())};
+    DrawList list;
+    Canvas::BuildAllDrawLists(list, screen);
+    if (m_Gui && m_Gui->InFrame()) m_Gui->Render(list);
+    m_Renderer->BeginFrame(m_Options.clearColor);
+    m_Renderer->Draw(list);
+    bool ok = m_Renderer->SaveScreenshot(path);
+    m_Renderer->EndFrame();
+    if (ok) Log::Info(Str("screenshot: ", path));
+    return ok;
+}
+
+void Player::Resize(int width, int height) {
+    if (m_Renderer && m_Renderer->Resize(width, height)) Screen::SetSize(m_Renderer->OutputWidth(), m_Renderer->OutputHeight());
+    else Screen::SetSize(width, height);
+}
+
+}  // namespace engine

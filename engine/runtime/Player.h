@@ -1,0 +1,83 @@
+#pragma once
+// The running program around an Engine: window or headless target, sound device, input feeding
+// the event system, drawing of every root canvas and the debug GUI, frame pacing. The desktop
+// player and the scenario runner are both a Player.
+//
+//   headless  no window, no X server: the software renderer on a surface, the null sound device,
+//             a manual clock stepped by a fixed frame time; frames are drawn only when asked for
+//             (a screenshot), so ten seconds of play cost a fraction of a second.
+//   window    a desktop window (GPU-accelerated where there is one), real sound when there is a
+//             device, the system clock, paced to the target frame rate.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Renderer;
+class AudioDevice;
+class DebugGui;
+class GameObject;
+
+struct PlayerOptions {
+    bool headless = false;
+    int width = 540;
+    int height = 960;
+    std::string title = "Quelt";
+    float fixedFrameTime = 1.0f / 60.0f;  // headless frame step
+    bool debugGui = false;
+    Color clearColor{0.09f, 0.086f, 0.114f, 1};  // the far wall, behind everything
+};
+
+class Player {
+public:
+    explicit Player(PlayerOptions options);
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    Engine& GetEngine() { return *m_Engine; }
+    Renderer* GetRenderer() { return m_Renderer.get(); }
+    DebugGui* GetDebugGui() { return m_Gui.get(); }
+    const PlayerOptions& Options() const { return m_Options; }
+    bool IsHeadless() const { return m_Options.headless; }
+
+    // Headless: one frame of the fixed frame time. Window: events, one frame of real time, draw.
+    void Frame();
+    // Headless: frames until `seconds` of real time have passed.
+    void Advance(double seconds);
+    // Window: frames paced to Application::TargetFrameRate until quit is requested or the
+    // window is closed. Returns the exit code.
+    int Run();
+
+    // Draws the current state now and writes it to a PNG or JPG.
+    bool Screenshot(const std::string& path);
+    // Changes the screen size (a headless target is made anew; a window is asked to resize).
+    void Resize(int width, int height);
+
+    // Called once per frame after the engine step, before drawing (the scenario runner's hook).
+    void SetAfterFrame(std::function<void()> fn) { m_AfterFrame = std::move(fn); }
+
+private:
+    void PumpEvents();
+    void FeedEventSystem();
+    void Draw();
+
+    PlayerOptions m_Options;
+    std::unique_ptr<Engine> m_Engine;
+    ManualClock* m_ManualClock = nullptr;
+    std::unique_ptr<Renderer> m_Renderer;
+    std::unique_ptr<AudioDevice> m_Audio;
+    std::unique_ptr<DebugGui> m_Gui;
+    std::function<void()> m_AfterFrame;
+    bool m_DrawThisFrame = false;
+    bool m_SdlVideo = false;
+    int m_InputHook = 0;
+    int m_EventHook = 0;
+    int m_RenderHook = 0;
+};
+
+}  // namespace engine
