@@ -37,33 +37,37 @@ double TweenCore::Elapsed() const { return std::max(0.0, m_Position - m_Delay); 
 int TweenCore::CompletedLoops() const {
     if (m_Position < m_Delay || !m_Rendered) return 0;
     if (m_Complete) return EffectiveLoops();
-    int loop;
-    double t;
-    Locate(m_Position - m_Delay, loop, t);
-    return loop;
+    return m_Loop;
 }
 
 void TweenCore::Locate(double playTime, int& loop, double& t) const {
+    // Runs for every tween every frame: no libm rounding calls, one division.
     const int loops = EffectiveLoops();
-    if (m_Duration <= 0) {
+    const double q = m_Duration > 0 ? playTime / m_Duration : double(loops);
+    if (q >= double(loops)) {
         loop = loops - 1;
         t = 1;
         return;
     }
-    double q = playTime / m_Duration;
-    double whole = std::round(q);
-    if (std::fabs(q - whole) * m_Duration < kSlack) q = whole;
-    double k = std::floor(q);
-    if (k >= double(loops) || k >= double(INT_MAX - 1)) {
-        loop = loops - 1;
-        t = 1;
-        return;
+    int64_t k = q > 0 ? int64_t(q) : 0;
+    double frac = q > 0 ? q - double(k) : 0;
+    if (frac * m_Duration < kSlack) {
+        frac = 0;
+    } else if ((1 - frac) * m_Duration < kSlack) {
+        ++k;
+        frac = 0;
+        if (k >= loops) {
+            loop = loops - 1;
+            t = 1;
+            return;
+        }
     }
     loop = int(k);
-    t = std::clamp(q - k, 0.0, 1.0);
+    t = frac;
 }
 
 bool TweenCore::Fire(Callback TweenCallbacks::*slot) {
+    if (m_Killed) return false;
     if (!m_Callbacks) return true;
     Callback cb = (*m_Callbacks).*slot;  // a callback may replace itself while it runs
     if (!cb || !*cb) return true;
@@ -93,6 +97,7 @@ void TweenCore::MoveTo(double to, bool events) {
     m_Complete = false;
 
     if (to < m_Delay) {
+        m_Loop = 0;
         // Back in the delay from the play range: show the start again.
         if (!first && from >= m_Delay && m_StartupDone) Render(0, 0, false);
         return;
@@ -110,12 +115,9 @@ void TweenCore::MoveTo(double to, bool events) {
     int loopTo;
     double tTo;
     Locate(to - m_Delay, loopTo, tTo);
+    const int loopFrom = first || from < m_Delay ? 0 : m_Loop;
+    m_Loop = loopTo;
     if (events && to >= from) {
-        int loopFrom = 0;
-        if (!first && from >= m_Delay) {
-            double tFrom;
-            Locate(from - m_Delay, loopFrom, tFrom);
-        }
         for (int k = loopFrom; k < loopTo; ++k) {
             if (!Render(k, 1, true)) return;
             if (!Fire(&TweenCallbacks::onStepComplete)) return;
@@ -157,6 +159,7 @@ void TweenCore::PrepareFrom() {
 void TweenCore::ResetToStart() {
     if (m_Rendered && !m_Killed && TargetAlive()) ShowStart();
     m_Position = 0;
+    m_Loop = 0;
     m_Rendered = false;
     m_Complete = false;
     ++m_Generation;
@@ -198,9 +201,7 @@ void TweenCore::Complete() {
         return;
     }
     // Endless: finish the loop in progress and stop there.
-    int loop = 0;
-    double t = 0;
-    if (m_Rendered && m_Position >= m_Delay) Locate(m_Position - m_Delay, loop, t);
+    const int loop = m_Rendered && m_Position >= m_Delay ? m_Loop : 0;
     const uint32_t generation = m_Generation;
     MoveTo(m_Delay + m_Duration * (loop + 1), true);
     if (Interrupted(generation)) return;

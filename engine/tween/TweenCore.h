@@ -91,6 +91,7 @@ public:
 
     // State.
     double m_Position = 0;
+    int m_Loop = 0;  // the loop the playhead is in
     bool m_Killed = false;
     bool m_Complete = false;
     bool m_Rendered = false;      // moved at least once since the last reset

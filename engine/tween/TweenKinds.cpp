@@ -142,12 +142,14 @@ void TextTween::Capture() {
 }
 
 void TextTween::ApplyProgress(double s) {
-    const size_t total = m_EndOffsets.size() - 1;
+    // One step per code point of the longer text: a shorter new text also eats the old one's tail.
+    const size_t endCount = m_EndOffsets.size() - 1, startCount = m_StartOffsets.size() - 1;
+    const size_t total = std::max(endCount, startCount);
     size_t n = s >= 1 ? total : s <= 0 ? 0 : std::min(total, size_t(s * double(total)));
     if (n == m_Shown) return;
     m_Shown = n;
-    std::string shown = m_End.substr(0, m_EndOffsets[n]);
-    if (n + 1 < m_StartOffsets.size()) shown.append(m_Start, m_StartOffsets[n], std::string::npos);
+    std::string shown = m_End.substr(0, m_EndOffsets[std::min(n, endCount)]);
+    if (n < startCount) shown.append(m_Start, m_StartOffsets[n], std::string::npos);
     m_Set(std::move(shown));
 }
 

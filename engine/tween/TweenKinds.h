@@ -109,7 +109,7 @@ private:
     std::string m_Value;
     std::string m_Start, m_End;
     std::vector<size_t> m_StartOffsets, m_EndOffsets;
-    size_t m_Shown = size_t(-1);  // code points of the new text shown last time
+    size_t m_Shown = size_t(-1);  // typing steps shown last time
 };
 
 }  // namespace detail

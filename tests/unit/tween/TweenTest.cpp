@@ -364,6 +364,35 @@ TEST_F(FloatTween, KillInsideOwnUpdateStopsAtOnce) {
     EXPECT_FALSE(t.IsActive());
 }
 
+TEST_F(FloatTween, KillInsideTheLastUpdateSkipsCompletion) {
+    Tween t;
+    t = Logged(Make(10, 0.5f)).OnUpdate([&] {
+        if (value == 10) t.Kill();
+    });
+    Steps(3, 0.25f);
+    EXPECT_EQ(value, 10.f);
+    EXPECT_EQ(Count("complete"), 0);
+    EXPECT_EQ(Count("step"), 0);
+    EXPECT_EQ(Count("kill"), 1);
+}
+
+TEST_F(FloatTween, CompletesOnTheFrameItsTimeAddsUp) {
+    // 100 float steps of 0.01 add up to a hair under 1 in double.
+    Tween t = Logged(Make(10, 1).SetAutoKill(false));
+    Steps(100, 0.01f);
+    EXPECT_TRUE(t.IsComplete());
+    EXPECT_EQ(value, 10.f);
+    EXPECT_EQ(Count("complete"), 1);
+}
+
+TEST_F(FloatTween, DefaultEaseCanBeChanged) {
+    Tweens().SetDefaultEase(Ease::InQuad);
+    Make(1, 1);
+    Tweens().SetDefaultEase(Ease::OutQuad);
+    Step(0.5f);
+    EXPECT_FLOAT_EQ(value, 0.25f);
+}
+
 TEST_F(FloatTween, KillingAndCreatingFromCallbacksIsSafe) {
     // The first tween kills the second and every other tween, then starts new ones, on its first
     // update; none of that may disturb the walk over the list.
