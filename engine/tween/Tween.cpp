@@ -18,7 +18,15 @@ double CleanTime(float seconds, const char* what) {
 }
 }  // namespace
 
-detail::TweenCore* TweenHandle::Live() const { return m_Core && !m_Core->m_Killed ? m_Core.get() : nullptr; }
+detail::TweenCore* TweenHandle::Live() const {
+    if (!m_Core || m_Core->m_Killed) return nullptr;
+    // A target destroyed since the last update: the tween dies now rather than at the next one.
+    if (!m_Core->TargetAlive()) {
+        m_Core->KillQuietly();
+        return nullptr;
+    }
+    return m_Core.get();
+}
 
 detail::TweenCore* TweenHandle::Controllable(const char* what) const {
     detail::TweenCore* c = Live();

@@ -7,7 +7,8 @@
 //
 // Setters:   SetEase, SetLoops, SetDelay, SetRelative, From, SetUpdate (real time), SetAutoKill,
 //            SetTarget, OnStart, OnUpdate, OnStepComplete, OnComplete, OnRewind, OnKill
-// Controls:  Play, Pause, Restart, Rewind, Complete, Kill, Goto
+// Controls:  Play (a completed tween needs Restart instead), Pause, Restart, Rewind, Complete,
+//            Kill, Goto
 // Queries:   IsActive, IsPlaying, IsComplete, Elapsed, Duration, FullDuration, Delay, Loops,
 //            CompletedLoops, IsNested
 //

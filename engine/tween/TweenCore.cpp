@@ -68,6 +68,10 @@ void TweenCore::Locate(double playTime, int& loop, double& t) const {
 
 bool TweenCore::Fire(Callback TweenCallbacks::*slot) {
     if (m_Killed) return false;
+    if (!TargetAlive()) {
+        KillQuietly();
+        return false;
+    }
     if (!m_Callbacks) return true;
     Callback cb = (*m_Callbacks).*slot;  // a callback may replace itself while it runs
     if (!cb || !*cb) return true;

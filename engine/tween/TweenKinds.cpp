@@ -57,11 +57,11 @@ void RotationTween::Set(Vector3 euler) {
 
 void RotationTween::ApplyProgress(double s) {
     const bool additive = m_Mode == RotateMode::AddLocal || m_Mode == RotateMode::AddWorld;
-    if (s == 1) {
-        if (!additive || m_Planar) {
-            Set(m_End);
-            return;
-        }
+    if (s == 1 && (!additive || m_Planar)) {
+        // Wrapped here so that a full turn to -360 lands on +0, not on -0 or 359.9999.
+        auto wrap = [](float a) { return a - 360.f * std::floor(a / 360.f); };
+        Set({wrap(m_End.x), wrap(m_End.y), wrap(m_End.z)});
+        return;
     }
     if (!additive || m_Planar) {
         Set(s == 0 ? m_Start : m_Start + (m_End - m_Start) * float(s));

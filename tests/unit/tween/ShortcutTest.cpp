@@ -121,6 +121,7 @@ TEST_F(ShortcutTest, FullTurnRotation) {
             EXPECT_NEAR(t->GetLocalEulerAngles().z, angle, 1e-3) << "at " << time;
         }
         EXPECT_EQ(t->GetLocalEulerAngles().z, 0.f);  // not 359.9999
+        EXPECT_FALSE(std::signbit(t->GetLocalEulerAngles().z));
     }
 }
 
@@ -325,6 +326,22 @@ TEST_F(ShortcutTest, TweenDiesQuietlyWithItsTarget) {
     tw.Restart();
     Step(1);
     EXPECT_EQ(callbacks, 2);
+}
+
+TEST_F(ShortcutTest, ControlsRightAfterTheTargetDiesTouchNothing) {
+    auto* img = go->AddComponent<FakeImage>();
+    int callbacks = 0;
+    auto count = [&] { ++callbacks; };
+    Tween tw = Tweens::Fade(img, 0, 1).SetAutoKill(false).OnRewind(count).OnComplete(count).OnKill(count);
+    Step(0.5f);
+    Object::DestroyImmediate(go);  // no update has seen it yet
+    tw.Rewind();
+    tw.Restart();
+    tw.Goto(0.9f);
+    tw.Complete();
+    tw.Kill(true);
+    EXPECT_FALSE(tw.IsActive());
+    EXPECT_EQ(callbacks, 0);
 }
 
 TEST_F(ShortcutTest, GetterSetterTweenBoundByHand) {
