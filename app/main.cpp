@@ -1,0 +1,42 @@
+// The desktop player.
+//   quelt [--size WxH] [--demo] [--debug-overlays]
+// --size tries phone shapes such as 1080x2340 or 1536x2048 (the window may be scaled down to fit).
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/scenes/StartScenes.h"
+#include "engine/core/Log.h"
+#include "engine/runtime/Player.h"
+
+namespace {
+bool ParseSize(const char* text, int& w, int& h) { return std::sscanf(text, "%dx%d", &w, &h) == 2 && w > 0 && h > 0; }
+
+void Usage() { std::fprintf(stderr, "usage: quelt [--size WxH] [--demo] [--debug-overlays]\n"); }
+}  // namespace
+
+int main(int argc, char** argv) {
+    engine::PlayerOptions options;
+    bool demo = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--size" && i + 1 < argc) {
+            if (!ParseSize(argv[++i], options.width, options.height)) {
+                Usage();
+                return 2;
+            }
+        } else if (a == "--demo") {
+            demo = true;
+        } else if (a == "--debug-overlays") {
+            options.debugGui = true;
+        } else {
+            Usage();
+            return 2;
+        }
+    }
+    engine::Player player(options);
+    if (!player.GetRenderer()) return 1;
+    (void)demo;
+    app::BuildDemoScene(player);
+    return player.Run();
+}

@@ -1,0 +1,10 @@
+#pragma once
+// What the player starts with. The game's start scene is one object carrying GameManager; the
+// demo scene shows the engine on its own (images, text in four scripts, a tween, a click sound).
+namespace engine { class Player; }
+
+namespace app {
+
+void BuildDemoScene(engine::Player& player);
+
+}  // namespace app
