@@ -36,7 +36,12 @@
 //                                     # the layer's envelope shapes every note and dur is ignored
 //     tail 0.5                 # every note sounds this much past its written length (ringing)
 //
-// Lines starting with '#' are comments. Output is mono, deterministic for a recipe.
+// A '#' that starts a word begins a comment (so C#4 is still a note); a line ending in '\' goes on
+// in the next one. Output is mono, deterministic for a recipe.
+//
+// For a seamless loop, give continuous layers a fade-in at the start and let them run a little past
+// the length with an equal fade-out: with 'loop' the overhang lands on the fade-in as a crossfade.
+// Keep steady pitches and tremolos at whole cycles per loop.
 #include <cstdint>
 #include <string>
 #include <vector>
