@@ -57,18 +57,27 @@ std::vector<uint8_t> BundleWriter::Build() const {
         Put32(toc, Crc32(e.bytes));
         offset += e.bytes.size();
     }
-    std::vector<uint8_t> out;
-    out.reserve(kHeaderSize + toc.size() + offset);
-    out.insert(out.end(), kMagic, kMagic + 4);
-    Put16(out, kVersion);
-    Put16(out, 0);
-    Put32(out, uint32_t(m_Entries.size()));
-    Put32(out, uint32_t(toc.size()));
-    Put32(out, Crc32(toc));
-    Put64(out, offset);
-    Put32(out, Crc32(out));
-    out.insert(out.end(), toc.begin(), toc.end());
-    for (const Entry& e : m_Entries) out.insert(out.end(), e.bytes.begin(), e.bytes.end());
+    std::vector<uint8_t> header;
+    header.reserve(kHeaderSize);
+    for (char c : kMagic) header.push_back(uint8_t(c));
+    Put16(header, kVersion);
+    Put16(header, 0);
+    Put32(header, uint32_t(m_Entries.size()));
+    Put32(header, uint32_t(toc.size()));
+    Put32(header, Crc32(toc));
+    Put64(header, offset);
+    Put32(header, Crc32(header));
+
+    std::vector<uint8_t> out(kHeaderSize + toc.size() + size_t(offset));
+    uint8_t* p = out.data();
+    std::memcpy(p, header.data(), kHeaderSize);
+    p += kHeaderSize;
+    if (!toc.empty()) std::memcpy(p, toc.data(), toc.size());
+    p += toc.size();
+    for (const Entry& e : m_Entries) {
+        if (!e.bytes.empty()) std::memcpy(p, e.bytes.data(), e.bytes.size());
+        p += e.bytes.size();
+    }
     return out;
 }
 

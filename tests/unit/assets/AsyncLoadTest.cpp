@@ -139,7 +139,7 @@ TEST(AsyncLoad, FailuresAreLoggedOnTheMainThreadWhenPolled) {
     TempDir dir;
     auto good = Sample::Writer().Build();
     auto corrupt = good;
-    corrupt[corrupt.size() - 3] ^= 0x10;
+    *(corrupt.end() - 3) ^= 0x10;  // inside the last blob
     struct Case {
         const char* file;
         std::vector<uint8_t> bytes;  // none: the file does not exist
