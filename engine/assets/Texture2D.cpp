@@ -1,8 +1,15 @@
 #include "engine/assets/Texture2D.h"
 
+#include <stb_image.h>
+
 #include <cmath>
+#include <cstring>
+
+#include "engine/core/Log.h"
 
 namespace engine {
+
+static_assert(sizeof(Color32) == 4, "pixels are copied as packed RGBA8");
 
 Color32 Color32::From(Color c) {
     auto q = [](float v) { return uint8_t(std::lround(Mathf::Clamp01(v) * 255.f)); };
@@ -14,6 +21,35 @@ Texture2D::Texture2D(int width, int height)
 
 Texture2D::Texture2D(int width, int height, std::vector<Color32> pixels) : Texture2D(width, height) {
     SetPixels32(std::move(pixels));
+}
+
+std::unique_ptr<Texture2D> Texture2D::FromPng(std::span<const uint8_t> png, std::string name, std::string* error) {
+    auto fail = [&](std::string why) {
+        if (error)
+            *error = std::move(why);
+        else
+            Log::Error(Str("texture \"", name, "\": ", why));
+        return std::unique_ptr<Texture2D>();
+    };
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (png.size() < sizeof kSignature || std::memcmp(png.data(), kSignature, sizeof kSignature) != 0)
+        return fail("not a PNG file");
+    if (png.size() > size_t(INT32_MAX)) return fail("PNG file too large");
+    const auto* data = reinterpret_cast<const stbi_uc*>(png.data());
+    const int len = int(png.size());
+    int w = 0, h = 0, channels = 0;
+    // Size first, so a header claiming a huge image cannot make the decoder allocate for it.
+    if (!stbi_info_from_memory(data, len, &w, &h, &channels)) return fail(Str("bad PNG: ", stbi_failure_reason()));
+    if (w <= 0 || h <= 0 || w > kMaxSize || h > kMaxSize)
+        return fail(Str("PNG size ", w, "x", h, " is outside 1..", kMaxSize));
+    stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &channels, 4);
+    if (!pixels) return fail(Str("bad PNG: ", stbi_failure_reason()));
+    std::vector<Color32> out(size_t(w) * size_t(h));
+    std::memcpy(out.data(), pixels, out.size() * sizeof(Color32));
+    stbi_image_free(pixels);
+    auto tex = std::make_unique<Texture2D>(w, h, std::move(out));
+    tex->SetName(std::move(name));
+    return tex;
 }
 
 Color32 Texture2D::GetPixel32(int x, int y) const {

@@ -2,6 +2,8 @@
 // A texture with readable CPU pixels (RGBA8, row 0 at the top). Changes are made on the CPU copy;
 // Apply() marks them, and the renderer uploads at most once before the next draw that uses it.
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,12 @@ class Texture2D : public Object {
 public:
     Texture2D(int width, int height);  // transparent black
     Texture2D(int width, int height, std::vector<Color32> pixels);
+
+    // Decodes PNG file bytes into a readable RGBA8 texture named `name`. Null on bad data: with
+    // `error` set it fills that, otherwise it logs an error line itself.
+    static std::unique_ptr<Texture2D> FromPng(std::span<const uint8_t> png, std::string name,
+                                              std::string* error = nullptr);
+    static constexpr int kMaxSize = 16384;  // per side; larger images are refused before decoding
 
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }

@@ -1,0 +1,202 @@
+#pragma once
+// Asset bundles: opened from a file synchronously or on a worker thread, then assets are loaded
+// from them by name and type, decoded once and cached. A bundle owns its assets; they live as long
+// as it does (hold Ref<T> to them across frames).
+//
+// Opening never fails with null: a file that cannot be read or fails a check (see BundleFormat.h)
+// gives an empty bundle whose IsValid() is false, after one Log::Error line naming the file and
+// the problem. Missing names and wrong types give null without a log line; an asset whose bytes
+// do not decode (bad PNG, bad JSON, sprite without its texture) gives null after one error line,
+// and stays null without further lines.
+//
+// Threads: a bundle and its assets belong to the main thread. LoadFromFileAsync reads and checks
+// the file on a worker thread; everything that touches objects or the log happens on the main
+// thread when the request is polled.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/assets/Assets.h"
+#include "engine/assets/BundleFormat.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/Texture2D.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Routine.h"
+
+namespace engine {
+
+class AssetBundleRequest;
+class AssetLoadRequest;
+
+// Which entry types load as which class. Binary entries load as TextAsset (raw bytes).
+template <class T> struct AssetKind;  // no definition: an unsupported type does not compile
+template <> struct AssetKind<TextAsset> {
+    static bool Accepts(AssetType t) { return t == AssetType::TextAsset || t == AssetType::Binary; }
+};
+template <> struct AssetKind<Texture2D> {
+    static bool Accepts(AssetType t) { return t == AssetType::Texture; }
+};
+template <> struct AssetKind<Sprite> {
+    static bool Accepts(AssetType t) { return t == AssetType::Sprite; }
+};
+template <> struct AssetKind<AudioClip> {
+    static bool Accepts(AssetType t) { return t == AssetType::AudioClip; }
+};
+template <> struct AssetKind<TemplateAsset> {
+    static bool Accepts(AssetType t) { return t == AssetType::Template; }
+};
+template <> struct AssetKind<FontAsset> {
+    static bool Accepts(AssetType t) { return t == AssetType::Font; }
+};
+template <> struct AssetKind<AssetBundleManifest> {
+    static bool Accepts(AssetType t) { return t == AssetType::Manifest; }
+};
+template <> struct AssetKind<Object> {  // any asset
+    static bool Accepts(AssetType) { return true; }
+};
+
+class AssetBundle : public Object {
+public:
+    ~AssetBundle() override;
+
+    static std::unique_ptr<AssetBundle> LoadFromFile(const std::filesystem::path& path);
+    // `source` names the bytes in log lines (a path, a download URL).
+    static std::unique_ptr<AssetBundle> LoadFromMemory(std::vector<uint8_t> bytes, std::string source);
+    // The read and every check run on a worker thread; poll the request once per frame or
+    // co_await WaitOn(request) in a routine.
+    static std::shared_ptr<AssetBundleRequest> LoadFromFileAsync(const std::filesystem::path& path);
+
+    bool IsValid() const { return m_Valid; }
+    const std::string& Source() const { return m_Source; }
+
+    size_t Count() const { return m_Data.entries.size(); }
+    std::vector<std::string> AssetNames() const;  // in file order
+    bool Contains(const std::string& name) const { return Find(name) >= 0; }
+    std::optional<AssetType> TypeOf(const std::string& name) const;
+
+    template <class T>
+    T* LoadAsset(const std::string& name) {
+        int i = Find(name);
+        if (i < 0 || !AssetKind<T>::Accepts(m_Data.entries[size_t(i)].type)) return nullptr;
+        return static_cast<T*>(LoadEntry(size_t(i)));
+    }
+
+    // Every asset of the type, in file order; those that fail to decode are left out (and logged).
+    template <class T>
+    std::vector<T*> LoadAllAssets() {
+        std::vector<T*> out;
+        for (size_t i = 0; i < m_Data.entries.size(); ++i)
+            if (AssetKind<T>::Accepts(m_Data.entries[i].type))
+                if (Object* o = LoadEntry(i)) out.push_back(static_cast<T*>(o));
+        return out;
+    }
+
+    // Decodes when first polled (on the main thread), not inside this call.
+    template <class T>
+    std::shared_ptr<AssetLoadRequest> LoadAssetAsync(const std::string& name);
+
+    // The manifest bundle's main asset: its first Manifest entry; null when there is none.
+    AssetBundleManifest* LoadManifest();
+
+    // Assets decoded so far (tests and diagnostics).
+    size_t LoadedCount() const;
+
+private:
+    friend class AssetBundleRequest;
+    AssetBundle(std::string source, bool valid, bundle_format::Parsed data);
+    static std::unique_ptr<AssetBundle> Make(std::string source, bool ok, bundle_format::Parsed data,
+                                             const std::string& error);
+    int Find(const std::string& name) const;
+    Object* LoadEntry(size_t index);
+    std::unique_ptr<Object> Decode(const bundle_format::Entry& e, std::string& error);
+
+    std::string m_Source;
+    bool m_Valid;
+    bundle_format::Parsed m_Data;
+    std::vector<std::unique_ptr<Object>> m_Assets;  // per entry, once decoded
+    std::vector<uint8_t> m_Failed;                  // per entry: decoding failed and was logged
+};
+
+// An asynchronous bundle open. Poll from the main thread only.
+class AssetBundleRequest : public YieldInstruction {
+public:
+    explicit AssetBundleRequest(std::filesystem::path path);
+    // Asks the worker to stop at its next chunk and joins it.
+    ~AssetBundleRequest() override;
+    AssetBundleRequest(const AssetBundleRequest&) = delete;
+    AssetBundleRequest& operator=(const AssetBundleRequest&) = delete;
+
+    // True once the worker is through; the first true call hands the bundle over and logs any error.
+    bool IsDone();
+    // 0..1; reaches 1 only once IsDone() has returned true.
+    float Progress() const;
+    // Null until done, then never null (an invalid bundle on failure) until taken.
+    AssetBundle* GetBundle();
+    std::unique_ptr<AssetBundle> TakeBundle();
+    // Blocks until the worker is through, then as IsDone() (for shutdown paths and tools).
+    void Wait();
+    const std::filesystem::path& Path() const { return m_Path; }
+
+    bool KeepWaiting() override { return !IsDone(); }
+
+private:
+    struct Job {
+        std::atomic<bool> done{false};
+        std::atomic<bool> cancel{false};
+        std::atomic<float> progress{0.f};
+        // Written by the worker before `done` is set, read by the main thread after.
+        bool ok = false;
+        bundle_format::Parsed data;
+        std::string error;
+    };
+    void Finish();
+
+    std::filesystem::path m_Path;
+    std::unique_ptr<Job> m_Job;
+    std::thread m_Thread;
+    bool m_Finished = false;
+    std::unique_ptr<AssetBundle> m_Bundle;
+};
+
+// An asynchronous asset load: decodes on the main thread at the first poll.
+class AssetLoadRequest : public YieldInstruction {
+public:
+    AssetLoadRequest(AssetBundle* bundle, std::string name, std::function<Object*(AssetBundle&)> load);
+
+    bool IsDone();
+    float Progress() const { return m_Done ? 1.f : 0.f; }
+    // Null until done, when missing or failed, and once the bundle is gone.
+    Object* GetAsset();
+    template <class T>
+    T* GetAsset() {
+        return dynamic_cast<T*>(GetAsset());
+    }
+    const std::string& Name() const { return m_Name; }
+
+    bool KeepWaiting() override { return !IsDone(); }
+
+private:
+    Ref<AssetBundle> m_Bundle;
+    std::string m_Name;
+    std::function<Object*(AssetBundle&)> m_Load;
+    Ref<Object> m_Asset;
+    bool m_Done = false;
+};
+
+template <class T>
+std::shared_ptr<AssetLoadRequest> AssetBundle::LoadAssetAsync(const std::string& name) {
+    return std::make_shared<AssetLoadRequest>(this, name, [name](AssetBundle& b) -> Object* { return b.LoadAsset<T>(name); });
+}
+
+// Reads a whole file; false with a reason. Stops early when `cancel` turns true. Exposed for tools.
+bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out, std::string& error,
+                   const std::atomic<bool>* cancel = nullptr, const std::function<void(float)>& progress = {});
+
+}  // namespace engine
