@@ -7,8 +7,11 @@
 
 namespace engine {
 
+class Reflector;
+
 class AudioListener : public Behaviour {
 public:
+    void Reflect(Reflector& r);
     // Master volume, 0..1, multiplied into everything the mixer outputs.
     static float GetVolume();
     static void SetVolume(float volume);

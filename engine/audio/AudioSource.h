@@ -19,10 +19,13 @@
 
 namespace engine {
 
+class Reflector;
+
 class AudioClip;
 
 class AudioSource : public Behaviour {
 public:
+    void Reflect(Reflector& r);
     ~AudioSource() override;
 
     AudioClip* GetClip() const { return m_Clip.Get(); }

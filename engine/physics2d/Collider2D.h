@@ -14,11 +14,14 @@ class b2Shape;
 
 namespace engine {
 
+class Reflector;
+
 class PhysicsWorld2D;
 class Rigidbody2D;
 
 class Collider2D : public Behaviour {
 public:
+    void Reflect(Reflector& r);
     ~Collider2D() override;
 
     // Switchable at any time; the switch itself produces no contact events (see PhysicsWorld2D.h).
@@ -90,6 +93,7 @@ private:
 
 class CircleCollider2D : public Collider2D {
 public:
+    void Reflect(Reflector& r);
     // Until set, half the smaller side of the object's rect, following it as the layout changes.
     float GetRadius() const;
     void SetRadius(float radius);  // not positive: warning, unchanged
@@ -103,6 +107,7 @@ private:
 
 class BoxCollider2D : public Collider2D {
 public:
+    void Reflect(Reflector& r);
     // Until set, the size of the object's rect, following it as the layout changes.
     Vector2 GetSize() const;
     void SetSize(Vector2 size);  // a side not positive: warning, unchanged

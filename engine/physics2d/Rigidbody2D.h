@@ -10,12 +10,15 @@ class b2Body;
 
 namespace engine {
 
+class Reflector;
+
 class PhysicsWorld2D;
 
 enum class BodyType2D { Dynamic, Kinematic, Static };
 
 class Rigidbody2D : public Behaviour {
 public:
+    void Reflect(Reflector& r);
     ~Rigidbody2D() override;
 
     BodyType2D GetBodyType() const { return m_Type; }

@@ -24,12 +24,15 @@
 
 namespace engine {
 
+class Reflector;
+
 class Graphic;
 class RectMask2D;
 class CanvasGroup;
 
 class Canvas : public Behaviour {
 public:
+    void Reflect(Reflector& r);
     void OnEnable() override;
     void OnDisable() override;
 
@@ -83,6 +86,7 @@ private:
 // Picks the canvas scale factor from the screen size.
 class CanvasScaler : public Behaviour {
 public:
+    void Reflect(Reflector& r);
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
     ScaleMode GetScaleMode() const { return m_Mode; }
@@ -110,6 +114,7 @@ private:
 // Alpha, interactivity and ray-cast blocking for a whole subtree; nested groups multiply.
 class CanvasGroup : public Behaviour {
 public:
+    void Reflect(Reflector& r);
     float GetAlpha() const { return m_Alpha; }
     void SetAlpha(float a) { m_Alpha = Mathf::Clamp01(a); }
     bool IsInteractable() const { return m_Interactable; }
@@ -130,6 +135,9 @@ private:
 };
 
 // Clips drawing and ray casts below it to its rectangle (its screen bounding box when turned).
-class RectMask2D : public Behaviour {};
+class RectMask2D : public Behaviour {
+public:
+    void Reflect(Reflector& r);
+};
 
 }  // namespace engine

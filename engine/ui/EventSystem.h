@@ -28,6 +28,8 @@
 
 namespace engine {
 
+class Reflector;
+
 class Graphic;
 
 enum class PointerButton { Left, Right, Middle };
@@ -147,6 +149,7 @@ GameObject* ExecuteHierarchy(GameObject* go, PointerEventData& data, void (H::*f
 
 class EventSystem : public Behaviour {
 public:
+    void Reflect(Reflector& r);
     static constexpr int kMousePointerId = -1;
     static constexpr float kDefaultDragThreshold = 10;
 
@@ -211,6 +214,7 @@ class EventTrigger : public Behaviour,
                      public IEndDragHandler,
                      public IDropHandler {
 public:
+    void Reflect(Reflector& r);
     using Callback = std::function<void(PointerEventData&)>;
     void AddListener(EventTriggerType kind, Callback fn);
     void RemoveAllListeners(EventTriggerType kind);

@@ -24,6 +24,40 @@ float UnitsPerSpritePixel(const UISprite& s) {
 }
 }  // namespace
 
+UISprite UISprite::FromSprite(const Sprite* sprite) {
+    UISprite s;
+    if (!sprite) return s;
+    s.texture = sprite->TextureRef();
+    s.rect = sprite->GetRect();
+    s.pivot = sprite->GetPivot();
+    s.border = sprite->GetBorder();
+    s.pixelsPerUnit = sprite->PixelsPerUnit();
+    s.source = Ref<Object>(const_cast<Sprite*>(sprite));
+    return s;
+}
+
+const UISprite& Image::Current() const {
+    // A template (or code) may set the sprite asset directly; the drawn sprite follows it.
+    Sprite* asset = m_SpriteAsset.Get();
+    if (asset && asset != m_Sprite.source.Get()) m_Sprite = UISprite::FromSprite(asset);
+    return m_Sprite;
+}
+
+void Image::SetSprite(Sprite* sprite) {
+    m_SpriteAsset = sprite;
+    m_Sprite = UISprite::FromSprite(sprite);
+}
+
+void Image::SetSprite(const UISprite& s) {
+    m_Sprite = s;
+    m_SpriteAsset = dynamic_cast<Sprite*>(s.source.Get());
+}
+
+void Image::ClearSprite() {
+    m_Sprite = {};
+    m_SpriteAsset = nullptr;
+}
+
 UISprite UISprite::FromTexture(Texture2D* texture) {
     UISprite s;
     s.texture = texture;
@@ -69,13 +103,13 @@ void Image::SetFillAmount(float amount) {
     m_FillAmount = Mathf::Clamp01(amount);
 }
 
-const Texture2D* Image::GetMainTexture() const { return m_Sprite.IsValid() ? m_Sprite.texture.Get() : nullptr; }
+const Texture2D* Image::GetMainTexture() const { return Current().IsValid() ? Current().texture.Get() : nullptr; }
 
 Rect Image::GetDrawingRect() const {
     RectTransform* rt = GetRectTransform();
     Rect r = rt->GetRect();
-    if (!m_PreserveAspect || !m_Sprite.IsValid() || r.width <= 0 || r.height <= 0) return r;
-    float aspect = m_Sprite.rect.width / m_Sprite.rect.height;
+    if (!m_PreserveAspect || !Current().IsValid() || r.width <= 0 || r.height <= 0) return r;
+    float aspect = Current().rect.width / Current().rect.height;
     Vector2 pivot = rt->GetPivot();
     if (aspect > r.width / r.height) {
         float h = r.width / aspect;
@@ -92,7 +126,7 @@ Rect Image::GetDrawingRect() const {
 void Image::PopulateMesh(UIMesh& mesh, const Canvas&) {
     mesh.texture = GetMainTexture();
     Rect r = GetDrawingRect();
-    Rect uv = SpriteUV(m_Sprite);
+    Rect uv = SpriteUV(Current());
     switch (m_Type) {
         case Type::Simple: mesh.AddQuad(r, m_Color, uv); break;
         case Type::Sliced: AddSliced(mesh, r, m_Color); break;
@@ -101,12 +135,12 @@ void Image::PopulateMesh(UIMesh& mesh, const Canvas&) {
 }
 
 void Image::AddSliced(UIMesh& mesh, Rect r, Color c) const {
-    const SpriteBorder& b = m_Sprite.border;
-    if (!m_Sprite.IsValid() || (b.left <= 0 && b.right <= 0 && b.top <= 0 && b.bottom <= 0)) {
-        mesh.AddQuad(r, c, SpriteUV(m_Sprite));
+    const SpriteBorder& b = Current().border;
+    if (!Current().IsValid() || (b.left <= 0 && b.right <= 0 && b.top <= 0 && b.bottom <= 0)) {
+        mesh.AddQuad(r, c, SpriteUV(Current()));
         return;
     }
-    float k = UnitsPerSpritePixel(m_Sprite);
+    float k = UnitsPerSpritePixel(Current());
     float l = b.left * k, rr = b.right * k, bo = b.bottom * k, t = b.top * k;
     // Borders wider than the rect shrink together so that the corners never overlap.
     if (l + rr > r.width && l + rr > 0) {
@@ -119,9 +153,9 @@ void Image::AddSliced(UIMesh& mesh, Rect r, Color c) const {
         bo *= s;
         t *= s;
     }
-    const Texture2D* tex = m_Sprite.texture.Get();
+    const Texture2D* tex = Current().texture.Get();
     float tw = float(tex->Width()), th = float(tex->Height());
-    const Rect& sr = m_Sprite.rect;
+    const Rect& sr = Current().rect;
     float xs[4] = {r.XMin(), r.XMin() + l, r.XMax() - rr, r.XMax()};
     float ys[4] = {r.YMin(), r.YMin() + bo, r.YMax() - t, r.YMax()};
     float us[4] = {sr.XMin() / tw, (sr.XMin() + b.left) / tw, (sr.XMax() - b.right) / tw, sr.XMax() / tw};
@@ -225,8 +259,8 @@ void Image::AddFilled(UIMesh& mesh, Rect r, Rect uv, Color c) const {
 bool Image::IsRaycastLocationValid(Vector2 local) const {
     if (m_AlphaThreshold <= 0) return true;
     if (m_AlphaThreshold > 1) return false;
-    if (!m_Sprite.IsValid()) return true;
-    const Texture2D* tex = m_Sprite.texture.Get();
+    if (!Current().IsValid()) return true;
+    const Texture2D* tex = Current().texture.Get();
     if (!tex->IsReadable()) {
         Log::Error(Str("Image \"", GetGameObject()->GetName(),
                        "\": alpha hit testing needs a readable texture; testing by the rect only"));
@@ -236,7 +270,7 @@ bool Image::IsRaycastLocationValid(Vector2 local) const {
     if (dr.width <= 0 || dr.height <= 0) return false;
     Vector2 n{(local.x - dr.x) / dr.width, (local.y - dr.y) / dr.height};
     if (n.x < 0 || n.x > 1 || n.y < 0 || n.y > 1) return false;
-    const Rect& sr = m_Sprite.rect;
+    const Rect& sr = Current().rect;
     int px = int(std::floor(sr.x + n.x * sr.width));
     int py = int(std::floor(sr.y + n.y * sr.height));
     px = Mathf::Clamp(px, int(sr.XMin()), int(std::ceil(sr.XMax())) - 1);
@@ -247,7 +281,7 @@ bool Image::IsRaycastLocationValid(Vector2 local) const {
 }
 
 void Image::SetNativeSize() {
-    if (!m_Sprite.IsValid()) {
+    if (!Current().IsValid()) {
         Log::Warning(Str("Image \"", GetGameObject()->GetName(), "\": SetNativeSize without a sprite"));
         return;
     }
@@ -257,8 +291,8 @@ void Image::SetNativeSize() {
 }
 
 Vector2 Image::GetPreferredSize() const {
-    if (!m_Sprite.IsValid()) return {0, 0};
-    return m_Sprite.rect.Size() * UnitsPerSpritePixel(m_Sprite);
+    if (!Current().IsValid()) return {0, 0};
+    return Current().rect.Size() * UnitsPerSpritePixel(Current());
 }
 
 // ---- RawImage

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/assets/Sprite.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/render/DrawList.h"
 #include "engine/scene/Component.h"
@@ -11,13 +12,11 @@ namespace engine {
 
 
 class Canvas;
+class Reflector;
 
 // The part of a texture an Image shows. `rect` is in texture pixels measured from the texture's
 // bottom-left corner (y up, like every UI coordinate); `border` insets (left, bottom, right, top)
 // are used by sliced images. A sprite asset converts to this with one constructor.
-struct SpriteBorder {
-    float left = 0, bottom = 0, right = 0, top = 0;
-};
 struct UISprite {
     Ref<Texture2D> texture;
     Rect rect;
@@ -29,6 +28,8 @@ struct UISprite {
     bool IsValid() const { return texture.Get() != nullptr && rect.width > 0 && rect.height > 0; }
     // The whole texture.
     static UISprite FromTexture(Texture2D* texture);
+    // What a sprite asset shows; empty for null.
+    static UISprite FromSprite(const Sprite* sprite);
 };
 
 // Geometry in the graphic's local space (units of its RectTransform), drawn by the canvas.
@@ -52,6 +53,7 @@ struct UIMesh {
 
 class Graphic : public Behaviour {
 public:
+    void Reflect(Reflector& r);
     Color GetColor() const { return m_Color; }
     void SetColor(Color c) { m_Color = c; }
     bool GetRaycastTarget() const { return m_RaycastTarget; }
@@ -86,9 +88,11 @@ public:
     //   Radial180: 0 bottom, 1 left, 2 top, 3 right (the edge the half-disc stands on).
     //   Radial360: 0 bottom, 1 right, 2 top, 3 left (where the sweep starts).
 
-    const UISprite& GetSprite() const { return m_Sprite; }
-    void SetSprite(const UISprite& s) { m_Sprite = s; }
-    void ClearSprite() { m_Sprite = {}; }
+    const UISprite& GetSprite() const { return Current(); }
+    Sprite* GetSpriteAsset() const { return m_SpriteAsset.Get(); }
+    void SetSprite(const UISprite& s);
+    void SetSprite(Sprite* sprite);
+    void ClearSprite();
     Type GetType() const { return m_Type; }
     void SetType(Type t) { m_Type = t; }
     FillMethod GetFillMethod() const { return m_FillMethod; }
@@ -118,11 +122,16 @@ public:
     // The part of the rect the picture covers (the rect itself unless the aspect is preserved).
     Rect GetDrawingRect() const;
 
+    void Reflect(Reflector& r);
+
 private:
+    // The drawn sprite, following the sprite asset a template or code set.
+    const UISprite& Current() const;
     void AddFilled(UIMesh& mesh, Rect r, Rect uv, Color c) const;
     void AddSliced(UIMesh& mesh, Rect r, Color c) const;
 
-    UISprite m_Sprite;
+    mutable UISprite m_Sprite;
+    Ref<Sprite> m_SpriteAsset;
     Type m_Type = Type::Simple;
     FillMethod m_FillMethod = FillMethod::Radial360;
     int m_FillOrigin = 0;
@@ -136,6 +145,7 @@ private:
 // A whole texture (or the uvRect part of it, bottom-left origin in 0..1) stretched over the rect.
 class RawImage : public Graphic {
 public:
+    void Reflect(Reflector& r);
     Texture2D* GetTexture() const { return m_Texture.Get(); }
     void SetTexture(Texture2D* t) { m_Texture = t; }
     Rect GetUVRect() const { return m_UV; }

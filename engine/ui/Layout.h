@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class Reflector;
+
 struct RectOffset {
     float left = 0, right = 0, top = 0, bottom = 0;
     float Horizontal() const { return left + right; }
@@ -22,6 +24,7 @@ struct RectOffset {
 // Overrides for the sizes layout sees; negative means "not set".
 class LayoutElement : public Behaviour {
 public:
+    void Reflect(Reflector& r);
     float minWidth = -1, minHeight = -1;
     float preferredWidth = -1, preferredHeight = -1;
     float flexibleWidth = -1, flexibleHeight = -1;
@@ -30,6 +33,7 @@ public:
 
 class LayoutGroup : public Behaviour {
 public:
+    void Reflect(Reflector& r);
     RectOffset GetPadding() const { return m_Padding; }
     void SetPadding(RectOffset p) { m_Padding = p; SetDirty(); }
     TextAnchor GetChildAlignment() const { return m_Alignment; }
@@ -59,6 +63,7 @@ protected:
 
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
 public:
+    void Reflect(Reflector& r);
     float GetSpacing() const { return m_Spacing; }
     void SetSpacing(float s) { m_Spacing = s; SetDirty(); }
     bool GetChildControlWidth() const { return m_Control[0]; }
@@ -85,16 +90,19 @@ protected:
 
 class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
 public:
+    void Reflect(Reflector& r);
     HorizontalLayoutGroup() : HorizontalOrVerticalLayoutGroup(false) {}
 };
 
 class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
 public:
+    void Reflect(Reflector& r);
     VerticalLayoutGroup() : HorizontalOrVerticalLayoutGroup(true) {}
 };
 
 class GridLayoutGroup : public LayoutGroup {
 public:
+    void Reflect(Reflector& r);
     enum class Corner { UpperLeft, UpperRight, LowerLeft, LowerRight };
     enum class StartAxis { Horizontal, Vertical };
     enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
@@ -127,6 +135,7 @@ private:
 // Sizes its own rect to what its content asks for.
 class ContentSizeFitter : public Behaviour {
 public:
+    void Reflect(Reflector& r);
     enum class FitMode { Unconstrained, MinSize, PreferredSize };
     FitMode GetHorizontalFit() const { return m_Fit[0]; }
     void SetHorizontalFit(FitMode m) { m_Fit[0] = m; ++m_Settings; }

@@ -9,9 +9,12 @@
 
 namespace engine {
 
+class Reflector;
+
 class ScrollRect : public Behaviour, public IInitializePotentialDragHandler, public IBeginDragHandler,
                    public IDragHandler, public IEndDragHandler {
 public:
+    void Reflect(Reflector& r);
     enum class MovementType { Unrestricted, Elastic, Clamped };
     using Listener = std::function<void(Vector2)>;
 

@@ -34,7 +34,7 @@ TextRequest Text::MakeRequest(float pixelScale) const {
     if (m_HOverflow == HorizontalOverflow::Wrap)
         r.wrapWidth = std::max(1, int(std::lround(GetRectTransform()->GetRect().width * pixelScale)));
     r.alignment = m_Alignment;
-    r.face = m_Face;
+    r.face = GetFace();
     r.lineSpacing = m_LineSpacing;
     r.bold = m_Bold;
     return r;

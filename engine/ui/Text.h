@@ -8,8 +8,11 @@
 
 namespace engine {
 
+class Reflector;
+
 class Text : public Graphic {
 public:
+    void Reflect(Reflector& r);
     enum class HorizontalOverflow { Wrap, Overflow };
     enum class VerticalOverflow { Truncate, Overflow };
 
@@ -27,8 +30,11 @@ public:
     void SetLineSpacing(float s) { m_LineSpacing = s; }
     bool GetBold() const { return m_Bold; }
     void SetBold(bool b) { m_Bold = b; }
-    FontFace GetFace() const { return m_Face; }
-    void SetFace(FontFace f) { m_Face = f; }
+    FontFace GetFace() const { return m_UseDefaultFace ? s_DefaultFace : m_Face; }
+    void SetFace(FontFace f) { m_Face = f; m_UseDefaultFace = false; }
+    // The regional glyph forms for texts that do not choose their own: follows the language.
+    static void SetDefaultFace(FontFace f) { s_DefaultFace = f; }
+    static FontFace DefaultFace() { return s_DefaultFace; }
 
     // The renderer every Text uses. Until one is installed nothing is drawn (with one warning).
     static void SetRenderer(TextRenderer* renderer);
@@ -49,6 +55,8 @@ private:
     float m_LineSpacing = 1;
     bool m_Bold = false;
     FontFace m_Face = FontFace::SimplifiedChinese;
+    bool m_UseDefaultFace = true;
+    static inline FontFace s_DefaultFace = FontFace::SimplifiedChinese;
 };
 
 }  // namespace engine

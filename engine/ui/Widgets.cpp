@@ -64,6 +64,7 @@ void Button::OnPointerClick(PointerEventData& d) {
 
 void Button::Press() {
     if (!IsActiveAndEnabled() || !IsInteractable()) return;
+    m_OnClickCalls.Invoke();
     auto calls = m_OnClick;  // a listener may add listeners
     for (auto& fn : calls) fn();
 }

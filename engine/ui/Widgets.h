@@ -5,10 +5,13 @@
 #include <functional>
 #include <vector>
 
+#include "engine/templates/Reflection.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
+
+class Reflector;
 
 struct ColorBlock {
     Color normal = Color::White();
@@ -20,6 +23,7 @@ struct ColorBlock {
 class Selectable : public Behaviour, public IPointerEnterHandler, public IPointerExitHandler,
                    public IPointerDownHandler, public IPointerUpHandler {
 public:
+    void Reflect(Reflector& r);
     enum class State { Normal, Highlighted, Pressed, Disabled };
 
     bool GetInteractable() const { return m_Interactable; }
@@ -51,6 +55,7 @@ protected:
 
 class Button : public Selectable, public IPointerClickHandler {
 public:
+    void Reflect(Reflector& r);
     using Listener = std::function<void()>;
     void AddOnClick(Listener fn);
     void RemoveAllOnClick() { m_OnClick.clear(); }
@@ -60,12 +65,14 @@ public:
 
 private:
     std::vector<Listener> m_OnClick;
+    CallList m_OnClickCalls;  // set by templates; run before the listeners added by code
 };
 
 class ToggleGroup;
 
 class Toggle : public Selectable, public IPointerClickHandler {
 public:
+    void Reflect(Reflector& r);
     using Listener = std::function<void(bool)>;
     bool GetIsOn() const { return m_IsOn; }
     void SetIsOn(bool on);
@@ -93,6 +100,7 @@ private:
 // At most one toggle on; with allowSwitchOff false, exactly one once any is on.
 class ToggleGroup : public Behaviour {
 public:
+    void Reflect(Reflector& r);
     bool GetAllowSwitchOff() const { return m_AllowOff; }
     void SetAllowSwitchOff(bool on) { m_AllowOff = on; }
     bool AnyTogglesOn() const;
@@ -110,6 +118,7 @@ private:
 
 class Slider : public Selectable, public IDragHandler, public IInitializePotentialDragHandler {
 public:
+    void Reflect(Reflector& r);
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
     using Listener = std::function<void(float)>;
 

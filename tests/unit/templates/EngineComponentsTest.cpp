@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "engine/assets/Sprite.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics2d/Collider2D.h"
+#include "engine/templates/ComponentRegistry.h"
+#include "engine/templates/EngineComponents.h"
+#include "engine/templates/Template.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Widgets.h"
+
+using namespace engine;
+using nlohmann::json;
+
+namespace {
+
+// Registration describes every component by building one of each: it must work with no engine
+// running (the content builder registers before it makes one).
+TEST(EngineComponents, RegisterWithoutAnEngineListsTheirFields) {
+    ASSERT_EQ(Engine::TryCurrent(), nullptr);
+    RegisterEngineComponents();
+    RegisterEngineComponents();  // twice is harmless
+    auto& reg = ComponentRegistry::Instance();
+    for (const char* name : {"Canvas", "Image", "Text", "Button", "ScrollRect", "AudioSource", "CircleCollider2D",
+                             "GridLayoutGroup", "TemplateAnimation"})
+        EXPECT_NE(reg.Find(name), nullptr) << name;
+    EXPECT_NE(reg.Find("Image")->FindField("m_Sprite"), nullptr);
+    EXPECT_NE(reg.Find("Image")->FindField("m_Color"), nullptr) << "fields of the Graphic base are listed too";
+    EXPECT_NE(reg.Find("Button")->FindField("m_OnClick"), nullptr);
+    EXPECT_EQ(reg.Find("Text")->FindField("m_Sprite"), nullptr);
+}
+
+class Clicker : public Behaviour {
+public:
+    int clicked = -1;
+    void Btn_Level(int n) { clicked = n; }
+    void Reflect(Reflector& r) { r.Method("Btn_Level", &Clicker::Btn_Level); }
+};
+
+TEST(EngineComponents, AUiTemplateBuildsWorkingWidgets) {
+    Engine engine(std::make_unique<ManualClock>());
+    RegisterEngineComponents();
+    if (!ComponentRegistry::Instance().Find("Clicker")) ComponentRegistry::Instance().Register<Clicker>("Clicker");
+    Texture2D tex(64, 32);
+    Sprite sprite("door_closed", &tex, Rect{0, 0, 64, 32});
+    TemplateContext ctx;
+    ctx.resolveAsset = [&](std::type_index t, const std::string& n) -> Object* {
+        return t == std::type_index(typeid(Sprite)) && n == "door_closed" ? &sprite : nullptr;
+    };
+    json doc = json::parse(R"({ "name": "Root",
+      "components": [ { "type": "Canvas" }, { "type": "CanvasScaler", "fields": { "m_Reference": [1080, 1920], "m_Match": 1 } },
+                      { "type": "Clicker" } ],
+      "children": [
+        { "name": "Door", "components": [ { "type": "Image", "fields": {
+            "m_Sprite": "door_closed", "m_Type": "Filled", "m_FillMethod": "Vertical", "m_FillAmount": 0.25,
+            "m_Color": "#ff0000" } } ] },
+        { "name": "Label", "components": [ { "type": "Text", "fields": {
+            "m_Text": "Level 3", "m_FontSize": 72, "m_Alignment": "MiddleCenter" } } ] },
+        { "name": "Go", "components": [ { "type": "Image" }, { "type": "Button", "fields": {
+            "m_OnClick": [ { "target": "", "component": "Clicker", "method": "Btn_Level", "arg": 3 } ] } } ] },
+        { "name": "Ball", "components": [ { "type": "CircleCollider2D", "fields": { "m_IsTrigger": true, "m_Radius": 40 } } ] }
+      ] })");
+    EXPECT_TRUE(Templates::Validate(doc, ctx, "t.json").empty());
+    GameObject* root = Templates::Instantiate(doc, nullptr, ctx);
+    ASSERT_TRUE(root);
+    Image* door = root->GetTransform()->Find("Door")->GetGameObject()->GetComponent<Image>();
+    EXPECT_EQ(door->GetSpriteAsset(), &sprite);
+    EXPECT_EQ(door->GetSprite().texture.Get(), &tex) << "the drawn sprite follows the asset set by the template";
+    EXPECT_EQ(door->GetType(), Image::Type::Filled);
+    EXPECT_EQ(door->GetFillMethod(), Image::FillMethod::Vertical);
+    EXPECT_FLOAT_EQ(door->GetFillAmount(), 0.25f);
+    EXPECT_EQ(door->GetColor(), Color(1, 0, 0, 1));
+    Text* label = root->GetTransform()->Find("Label")->GetGameObject()->GetComponent<Text>();
+    EXPECT_EQ(label->GetText(), "Level 3");
+    EXPECT_EQ(label->GetFontSize(), 72);
+    EXPECT_EQ(label->GetAlignment(), TextAnchor::MiddleCenter);
+    EXPECT_FLOAT_EQ(root->GetComponent<CanvasScaler>()->GetMatchWidthOrHeight(), 1);
+    EXPECT_TRUE(root->GetTransform()->Find("Ball")->GetGameObject()->GetComponent<CircleCollider2D>()->IsTrigger());
+
+    root->GetTransform()->Find("Go")->GetGameObject()->GetComponent<Button>()->Press();
+    EXPECT_EQ(root->GetComponent<Clicker>()->clicked, 3);
+}
+
+}  // namespace
