@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     }
     engine::Player player(options);
     if (!player.GetRenderer()) return 1;
-    (void)demo;
-    app::BuildDemoScene(player);
+    if (demo) app::BuildDemoScene(player);
+    else app::BuildGameStartScene(player);
     return player.Run();
 }

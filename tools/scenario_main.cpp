@@ -37,7 +37,9 @@ int main(int argc, char** argv) {
     }
     std::stringstream text;
     text << in.rdbuf();
-    (void)demo;
-    scenario::ScenarioRunner runner(options, [](engine::Player& p) { app::BuildDemoScene(p); }, std::cout);
+    scenario::ScenarioRunner runner(options, [demo](engine::Player& p) {
+        if (demo) app::BuildDemoScene(p);
+        else app::BuildGameStartScene(p);
+    }, std::cout);
     return runner.Run(scenario::ParseScript(text.str()));
 }

@@ -6,5 +6,7 @@ namespace engine { class Player; }
 namespace app {
 
 void BuildDemoScene(engine::Player& player);
+// One object carrying GameManager, which brings up the rest of the game.
+void BuildGameStartScene(engine::Player& player);
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/scene/GameObject.h"
 
 namespace quelt {
 
@@ -86,5 +87,22 @@ std::string Extension::ToText(float value) {
 }
 
 std::string Extension::ToText(int value) { return Units(float(value)); }
+
+void Extension::AddListener(engine::Component* obj, engine::EventTriggerType kind,
+                            std::function<void(engine::PointerEventData&)> callback) {
+    if (!obj || !callback) {
+        engine::Log::Error("Extension.AddListener: no element or no handler");
+        return;
+    }
+    engine::GameObject* go = obj->GetGameObject();
+    auto* trigger = go->GetComponent<engine::EventTrigger>();
+    if (!trigger) trigger = go->AddComponent<engine::EventTrigger>();
+    trigger->AddListener(kind, std::move(callback));
+}
+
+void Extension::RemoveAllListener(engine::Component* obj) {
+    if (!obj) return;
+    if (auto* trigger = obj->GetGameObject()->GetComponent<engine::EventTrigger>()) trigger->RemoveAllListeners();
+}
 
 }  // namespace quelt

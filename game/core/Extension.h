@@ -1,8 +1,13 @@
 #pragma once
 // Static helpers: reading the save store's text values as flags and numbers, short texts of large
 // numbers, and binding handlers to pointer events of UI elements.
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "engine/ui/EventSystem.h"
+
+namespace engine { class Component; }
 
 namespace quelt {
 
@@ -19,6 +24,13 @@ public:
     // 123456 -> "123K", 1500 -> "1.5K", 0.5 -> "0.5".
     static std::string ToText(float value);
     static std::string ToText(int value);
+
+    // Binds `callback` to a pointer event of the element `obj` (adding its event trigger when it
+    // has none). Bindings accumulate: the same handler bound twice runs twice.
+    static void AddListener(engine::Component* obj, engine::EventTriggerType kind,
+                            std::function<void(engine::PointerEventData&)> callback);
+    // Drops every binding made on the element.
+    static void RemoveAllListener(engine::Component* obj);
 };
 
 // The shortest decimal text that reads back to the same float ("1", "0.5", "0.1").

@@ -1,23 +1,74 @@
 #include "game/core/GameManager.h"
 
+#include "engine/assets/Assets.h"
+#include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/ui/Text.h"
+#include "game/core/AppConst.h"
+#include "game/core/AssetBundleManager.h"
+#include "game/data/GameDataManager.h"
+#include "game/data/LanguageManager.h"
+#include "game/sound/SoundManager.h"
 
 namespace quelt {
 
+using engine::Log;
+
 namespace {
 engine::Ref<GameManager> g_Instance;
+
+// The regional glyph forms of the chosen language (Simplified Chinese for Chinese).
+engine::FontFace FaceFor(int language) {
+    switch (language) {
+        case 3: return engine::FontFace::Japanese;
+        case 4: return engine::FontFace::Korean;
+        default: return engine::FontFace::SimplifiedChinese;
+    }
 }
+}  // namespace
 
 GameManager* GameManager::Instance() { return g_Instance.Get(); }
 
-void GameManager::Awake() { g_Instance = this; }
+void GameManager::Awake() {
+    g_Instance = this;
+    engine::Application::SetRunInBackground(true);
+    engine::Application::SetTargetFrameRate(60);
+    AssetBundleManager* abm = AssetBundleManager::Instance();
+    abm->Init();
+    for (AssetBundleNames n : kAllAssetBundles) abm->LoadAssetBundleAsync(n);
+    // Tables come from the gamedatas bundle.
+    GameDataManager::SetTableSource([](const std::string& table) -> std::optional<std::string> {
+        AssetBundleManager* m = AssetBundleManager::Instance();
+        auto* text = m ? m->LoadAsset<engine::TextAsset>(AssetBundleNames::gamedatas, "GameData_" + table) : nullptr;
+        if (!text) return std::nullopt;
+        return text->GetText();
+    });
+    StartRoutine(WaitForLoadAllAssetBundles());
+}
 
 void GameManager::OnDestroy() {
     if (g_Instance.Get() == this) g_Instance = nullptr;
 }
 
-engine::Routine GameManager::WaitForLoadAllAssetBundles() { co_return; }
+engine::Routine GameManager::WaitForLoadAllAssetBundles() {
+    while (AssetBundleManager::Instance()->IsLoadAseetBundle()) co_await engine::NextFrame();
+    Init();
+}
 
-void GameManager::Init() { m_Initialised = true; }
+void GameManager::Init() {
+    if (m_Initialised) return;
+    m_Initialised = true;
+    Log::Info("start-up: the screen root is not built yet");
+    GameDataManager::Init();
+    LanguageManager::Instance().Init();
+    engine::Text::SetDefaultFace(FaceFor(LanguageManager::Instance().m_LanguageNow));
+    Log::Info("start-up: the window manager is not built yet");
+    SoundManager::Instance()->Init();
+    Log::Info("start-up: the ad manager is not built yet");
+    Log::Info("start-up: the start window is not built yet");
+    SoundManager::Instance()->PlayBGM(SoundName::bgm_main);
+    engine::EventLog::Emit("init_done", {{"language", LanguageManager::Instance().m_LanguageNow}});
+}
 
 }  // namespace quelt

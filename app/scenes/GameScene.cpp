@@ -1,0 +1,17 @@
+#include "app/scenes/StartScenes.h"
+#include "engine/runtime/Player.h"
+#include "engine/scene/GameObject.h"
+#include "engine/templates/EngineComponents.h"
+#include "game/core/GameComponents.h"
+#include "game/core/GameManager.h"
+
+namespace app {
+
+void BuildGameStartScene(engine::Player&) {
+    engine::RegisterEngineComponents();
+    quelt::RegisterGameComponents();
+    engine::GameObject* go = engine::GameObject::Create("GameManager");
+    go->AddComponent<quelt::GameManager>();
+}
+
+}  // namespace app

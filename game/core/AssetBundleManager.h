@@ -1,0 +1,107 @@
+#pragma once
+// Finds the five content bundles, loads them (asynchronously at start-up, or synchronously),
+// keeps them for the life of the app, and hands out assets by bundle and name.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/AssetBundle.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Routine.h"
+
+namespace engine { class Reflector; }
+
+namespace quelt {
+
+enum class AssetBundleNames { gamedatas = 0, textures = 1, prefabs = 2, sounds = 3, others = 4 };
+constexpr AssetBundleNames kAllAssetBundles[] = {AssetBundleNames::gamedatas, AssetBundleNames::textures,
+                                                 AssetBundleNames::prefabs, AssetBundleNames::sounds,
+                                                 AssetBundleNames::others};
+const char* AssetBundleName(AssetBundleNames n);
+
+// Holder of one loaded bundle; empty when its file failed to open.
+struct LoadedAssetBundle {
+    explicit LoadedAssetBundle(std::unique_ptr<engine::AssetBundle> bundle) : m_AssetBundle(std::move(bundle)) {}
+    std::unique_ptr<engine::AssetBundle> m_AssetBundle;
+};
+
+using LoadFinishCallBack = std::function<void(engine::Object* asset)>;
+
+// Something a timed routine can wait on; its progress is GetPrograss().
+class LoadOperationBase : public engine::YieldInstruction {
+public:
+    virtual bool IsDown() = 0;
+    virtual float GetPrograss() = 0;
+    bool KeepWaiting() override { return !IsDown(); }
+};
+
+class LoadAssetOperationBase : public LoadOperationBase {
+public:
+    virtual engine::Object* GetAsset() = 0;
+    template <class T>
+    T* GetAsset() {
+        return dynamic_cast<T*>(GetAsset());
+    }
+};
+
+class LoadAssetOperation : public LoadAssetOperationBase {
+public:
+    explicit LoadAssetOperation(std::shared_ptr<engine::AssetLoadRequest> request, LoadFinishCallBack callBack = nullptr)
+        : m_Request(std::move(request)), m_CallBack(std::move(callBack)) {}
+    bool IsDown() override;
+    float GetPrograss() override;
+    engine::Object* GetAsset() override;
+
+private:
+    std::shared_ptr<engine::AssetLoadRequest> m_Request;
+    LoadFinishCallBack m_CallBack;
+};
+
+class AssetBundleManager : public engine::Behaviour {
+public:
+    static constexpr const char* AssetBundlesFodlerName = "AssetBundles";
+    static AssetBundleManager* Instance();
+
+    bool IsLoadAseetBundle() const { return !m_AssetBundleRequests.empty(); }
+    static std::string GetPlatformName();
+    bool GetLoadedAssetBundle(AssetBundleNames name, LoadedAssetBundle*& loaded);
+
+    void Init();
+    std::shared_ptr<engine::AssetBundleRequest> LoadAssetBundleAsync(AssetBundleNames name);
+    void LoadAssetBundle(AssetBundleNames name);
+
+    // Null when the bundle is not loaded (an error is logged) or holds no such asset (no message).
+    template <class T>
+    T* LoadAsset(AssetBundleNames name, const std::string& assetName) {
+        engine::AssetBundle* b = BundleFor(name, assetName);
+        return b ? b->LoadAsset<T>(assetName) : nullptr;
+    }
+    template <class T>
+    std::vector<T*> LoadAllAsset(AssetBundleNames name) {
+        engine::AssetBundle* b = BundleForAll(name);
+        return b ? b->LoadAllAssets<T>() : std::vector<T*>{};
+    }
+    std::shared_ptr<LoadAssetOperationBase> LoadAssetAsync(AssetBundleNames name, const std::string& assetName,
+                                                           LoadFinishCallBack callBack);
+
+    const std::string& LoadingAssetPath() const { return m_LoadingAssetPath; }
+    engine::AssetBundleManifest* Manifest() const { return m_AssetBundleManifest; }
+
+    void Update() override;
+    void Reflect(engine::Reflector&) {}
+
+private:
+    engine::AssetBundle* BundleFor(AssetBundleNames name, const std::string& assetName);
+    engine::AssetBundle* BundleForAll(AssetBundleNames name);
+    std::string BundlePath(AssetBundleNames name) const;
+
+    std::string m_LoadingAssetPath;
+    std::unique_ptr<engine::AssetBundle> m_ManifestBundle;
+    engine::AssetBundleManifest* m_AssetBundleManifest = nullptr;
+    std::map<AssetBundleNames, std::unique_ptr<LoadedAssetBundle>> m_LoadedAssetBundles;
+    std::map<AssetBundleNames, std::shared_ptr<engine::AssetBundleRequest>> m_AssetBundleRequests;
+};
+
+}  // namespace quelt
