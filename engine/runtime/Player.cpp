@@ -13,6 +13,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ScreenCapture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
@@ -49,11 +50,14 @@ Player::Player(PlayerOptions options) : m_Options(std::move(options)) {
     m_RenderHook = m_Engine->AddPhaseHook(FramePhase::Render, [this] {
         if (m_DrawThisFrame) Draw();
     });
+    ScreenCapture::SetHandlers([this](const std::string& path) { return Screenshot(path); },
+                               [this](Texture2D& into) { return CaptureInto(into); });
     GameObject* es = GameObject::Create("EventSystem");
     es->AddComponent<EventSystem>()->SetDragThresholdForDpi(Screen::Dpi());
 }
 
 Player::~Player() {
+    ScreenCapture::SetHandlers(nullptr, nullptr);
     // Objects go while sound, input and drawing still exist.
     m_Engine->GetScene().DestroyAll();
     m_Engine->RemovePhaseHook(m_RenderHook);
@@ -169,6 +173,19 @@ bool Player::Screenshot(const std::string& path) {
     bool ok = m_Renderer->SaveScreenshot(path);
     m_Renderer->EndFrame();
     if (ok) Log::Info(Str("screenshot: ", path));
+    return ok;
+}
+
+bool Player::CaptureInto(Texture2D& into) {
+    if (!m_Renderer) return false;
+    Vector2 screen{float(m_Renderer->OutputWidth()), float(m_Renderer->OutputHeight())};
+    for (Canvas* c : Canvas::RootCanvases()) c->SetScreenSize(screen);
+    DrawList list;
+    Canvas::BuildAllDrawLists(list, screen);
+    m_Renderer->BeginFrame(m_Options.clearColor);
+    m_Renderer->Draw(list);
+    bool ok = m_Renderer->CaptureInto(into);
+    m_Renderer->EndFrame();
     return ok;
 }
 

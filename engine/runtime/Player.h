@@ -21,6 +21,7 @@ class Renderer;
 class AudioDevice;
 class DebugGui;
 class GameObject;
+class Texture2D;
 
 struct PlayerOptions {
     bool headless = false;
@@ -55,6 +56,8 @@ public:
 
     // Draws the current state now and writes it to a PNG or JPG.
     bool Screenshot(const std::string& path);
+    // Draws the current state into a texture of the screen's size (without the debug GUI).
+    bool CaptureInto(Texture2D& into);
     // Changes the screen size (a headless target is made anew; a window is asked to resize).
     void Resize(int width, int height);
 

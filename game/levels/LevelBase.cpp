@@ -1,0 +1,91 @@
+#include "game/levels/LevelBase.h"
+
+#include "engine/core/EventLog.h"
+#include "engine/core/Log.h"
+#include "engine/templates/Reflection.h"
+#include "game/core/AppConst.h"
+#include "game/core/Extension.h"
+#include "game/core/MyUtility.h"
+#include "game/data/GameDataManager.h"
+#include "game/sound/SoundManager.h"
+#include "game/ui/UIRoot.h"
+#include "game/ui/WindowManager.h"
+#include "game/ui/Window_Game.h"
+
+namespace quelt {
+
+namespace {
+void BlockInput(bool on) {
+    if (UIRoot* root = UIRoot::Instance(); root && root->m_LoadingBG) root->m_LoadingBG->SetRaycastTarget(on);
+}
+
+std::string GlobalSave(const char* key, const std::string& dflt) {
+    return GameDataManager::GetSerializeData(SerializeFile::GameGlobal, key, dflt);
+}
+}  // namespace
+
+void LevelBase::Reflect(engine::Reflector& r) {
+    ViewBase::Reflect(r);
+    r.Field("m_LevelName", m_LevelName);
+    r.Field("m_FailTypeCount", m_FailTypeCount);
+    r.Field("m_DoorClose", m_DoorClose);
+    r.Field("m_DoorOpen", m_DoorOpen);
+}
+
+Window_Game* LevelBase::WindowGame() const { return m_WindowGame.Get(); }
+
+void LevelBase::Init(int levelIndex, Window_Game* window) {
+    ViewBase::Init();
+    m_WindowGame = window;
+    m_LevelIndex = levelIndex;
+    Open();
+    engine::EventLog::Emit("level_opened", {{"level", levelIndex}, {"name", m_LevelName}});
+}
+
+void LevelBase::Success(float delay) {
+    if (m_GameFinish) return;  // the first verdict of an attempt wins
+    BlockInput(true);
+    m_GameFinish = true;
+    if (Window_Game* w = m_WindowGame.Get()) w->UnlockNextLevel();
+    int passes = Extension::ToInt(GlobalSave(AppConst::KeyPassCount, "0")) + 1;
+    GameDataManager::SetSerializeData(SerializeFile::GameGlobal, AppConst::KeyPassCount, std::to_string(passes));
+    engine::EventLog::Emit("success", {{"level", m_LevelIndex}, {"name", m_LevelName}, {"delay", delay}});
+    StartRoutine(OpenDoorAfter(delay));
+}
+
+engine::Routine LevelBase::OpenDoorAfter(float delay) {
+    co_await engine::WaitSeconds(delay);
+    BlockInput(false);
+    if (Window_Game* w = m_WindowGame.Get(); w && w->m_NextTrigger) w->m_NextTrigger->SetRaycastTarget(true);
+    SoundManager::Instance()->PlayEffect(SoundName::effect_doorOpen, 1);
+    if (m_DoorClose) m_DoorClose->SetActive(false);
+    if (m_DoorOpen) m_DoorOpen->SetActive(true);
+    MyUtility::Shake(0);
+    engine::EventLog::Emit("door_opened", {{"level", m_LevelIndex}});
+}
+
+void LevelBase::Failed(int failType, float delay) {
+    if (m_GameFinish) return;  // the first verdict of an attempt wins
+    BlockInput(true);
+    m_GameFinish = true;
+    std::string key = FormatKey(AppConst::KeyLevelDeath, m_LevelName);
+    int deaths = Extension::ToInt(GlobalSave(key.c_str(), "0")) + 1;
+    GameDataManager::SetSerializeData(SerializeFile::GameGlobal, key, std::to_string(deaths));
+    engine::EventLog::Emit("failure", {{"level", m_LevelIndex}, {"name", m_LevelName}, {"type", failType}, {"deaths", deaths}});
+    StartRoutine(FailAfter(failType, delay));
+}
+
+engine::Routine LevelBase::FailAfter(int failType, float delay) {
+    co_await engine::WaitSeconds(delay);
+    (void)failType;
+    engine::Log::Info("level: the failure window is not built yet");
+}
+
+void LevelBase::OnClose() {
+    if (SoundManager* s = SoundManager::Instance()) {
+        s->StopEffectLoop();
+        s->StopEffect();
+    }
+}
+
+}  // namespace quelt

@@ -1,0 +1,45 @@
+#pragma once
+// The in-game screen: hosts one level at a time under m_GameRoot, animates the change from one
+// level to the next, shows the level number, death count and achievement mark, and owns the two
+// bookkeeping operations other windows call (unlocking the next level, earning an achievement).
+#include <string>
+
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
+#include "game/ui/WindowBase.h"
+
+namespace quelt {
+
+class LevelBase;
+
+class Window_Game : public WindowBase {
+public:
+    void OnInit() override;
+    void OnClose() override;
+    void OpenLevel(int level, const std::string& levelName);
+    void Refresh();
+    bool GetAchievement(int index);
+    void UnlockNextLevel();
+
+    void Btn_NextLevel();
+    void Btn_Achievement(int index);
+    void Btn_Setting();
+    void Btn_Help();
+    void Btn_Death();
+
+    LevelBase* LevelNow() const { return m_LevelNow.Get(); }
+    void Reflect(engine::Reflector& r);
+
+    engine::Ref<engine::Image> m_NextTrigger;
+    engine::Ref<engine::Image> m_Achieves;
+    engine::Ref<engine::Text> m_HPText;
+    engine::Ref<engine::Text> m_DeathText;
+    engine::Ref<engine::Text> m_LevelText;
+    engine::Ref<engine::RectTransform> m_GameRoot;
+    engine::Ref<engine::RectTransform> m_TopTrans;
+
+private:
+    engine::Ref<LevelBase> m_LevelNow;
+};
+
+}  // namespace quelt
