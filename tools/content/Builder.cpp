@@ -153,7 +153,8 @@ std::string Lower(std::string s) {
 }
 
 // Every regular file under `dir`, sorted by relative path so the output never depends on the order
-// the file system lists them in. Hidden files and folders (editor backups, .DS_Store) are left out.
+// the file system lists them in. Hidden files and folders (editor backups, .DS_Store) and Markdown
+// notes are left out.
 std::vector<SourceFile> ListFiles(const fs::path& contentDir, const std::string& label, const std::string& sub) {
     std::vector<SourceFile> out;
     fs::path dir = contentDir / sub;
@@ -167,6 +168,7 @@ std::vector<SourceFile> ListFiles(const fs::path& contentDir, const std::string&
             continue;
         }
         if (!it->is_regular_file(ec)) continue;
+        if (Lower(it->path().extension().string()) == ".md") continue;  // notes for the people writing content
         SourceFile f;
         f.path = it->path();
         f.rel = fs::relative(it->path(), contentDir).generic_string();

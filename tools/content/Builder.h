@@ -9,6 +9,8 @@
 //   others/**            -> others     .json TextAsset, .svg/.png as in textures, anything else Binary
 //   the manifest bundle  -> <platform> Manifest "AssetBundleManifest" naming the five bundles
 //
+// Hidden files and Markdown notes are passed over everywhere.
+//
 // Pictures may have a sidecar "<stem>.json" beside them: {"scale": 2, "border": [l, b, r, t],
 // "pivot": [x, y]}. Scale applies to SVGs only; the border is given at scale 1 and scaled with the
 // picture, so changing the scale keeps the nine-slice where it was drawn.

@@ -84,6 +84,7 @@ protected:
         Put("templates/parts/Badge.json", kBadge);
         Put("others/config.json", R"({"ads": false})");
         Put("others/.hidden.swp", "editor leftovers");
+        Put("art/README.md", "notes, not content");
     }
 
     content::BuildResult Run(const std::string& out = "out") const {
@@ -126,6 +127,7 @@ TEST_F(Builder, BuildsSixBundlesTheEngineReads) {
     WriteFullContent();
     content::BuildResult r = Run();
     ASSERT_TRUE(r.ok) << Errors(r);
+    EXPECT_TRUE(r.warnings.empty());  // notes and hidden files are passed over quietly
     ASSERT_EQ(r.bundles.size(), 6u);
 
     auto manifestBundle = Open("Linux");
