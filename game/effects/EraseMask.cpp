@@ -148,12 +148,9 @@ void EraseMask::Scratch(Vector2 screenPoint) {
         while (b >= a && !inside(b)) --b;
         b = std::min(b, mWidth - 1 - halfW);  // the column at +width/2 lies outside the texture
         Color32* line = px.data() + size_t(row) * size_t(mWidth) + size_t(halfW);
-        for (int i = a; i <= b; ++i) {
-            Color32& c = line[i];
-            if (c.a != 0) {
-                c.a = 0;
-                ++cleared;
-            }
+        for (int i = a; i <= b; ++i) {  // branch-free: most of a stroke goes over cleared pixels
+            cleared += line[i].a != 0;
+            line[i].a = 0;
         }
     }
     colorA += float(cleared);

@@ -15,7 +15,7 @@ protected:
         GameObject* host = Inactive("Lights", {0, 0}, {10, 10});
         auto* s = host->AddComponent<SwitchSprit>();
         for (int i = 0; i < objects; ++i) {
-            GameObject* g = GameObject::Create("L" + std::to_string(i), host->GetTransform());
+            GameObject* g = GameObject::Create(Str("L", i), host->GetTransform());
             g->SetActive(false);
             s->swicthGos.emplace_back(g);
         }
