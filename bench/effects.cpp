@@ -111,8 +111,7 @@ void BM_EraserPaintStamp(benchmark::State& state) {
         s.engine.StepFrame(1.0f / 60);
         state.ResumeTiming();
         x = x > 440 ? 60 : x + 20;
-        paint->DrawCircle({x, 256});
-        paint->NowTexture()->Apply();  // what a stamp in a new frame does
+        paint->Stamp({x, 256});  // what a stamp in a new frame does: the mark, its block marked
         if (state.range(0)) DrawSmall(*s.renderer, shown);
     }
     state.counters["uploads"] = s.renderer->LastFrameStats().uploads;

@@ -2,6 +2,7 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -50,6 +51,33 @@ std::unique_ptr<Texture2D> Texture2D::FromPng(std::span<const uint8_t> png, std:
     auto tex = std::make_unique<Texture2D>(w, h, std::move(out));
     tex->SetName(std::move(name));
     return tex;
+}
+
+void Texture2D::Apply() {
+    ++m_Version;
+    m_Dirty = {0, 0, m_Width, m_Height};
+}
+
+void Texture2D::ApplyRegion(int x, int y, int width, int height) {
+    int x0 = std::max(0, x), y0 = std::max(0, y);
+    int x1 = std::min(m_Width, x + width), y1 = std::min(m_Height, y + height);
+    if (x1 <= x0 || y1 <= y0) return;
+    ++m_Version;
+    if (m_Dirty.IsEmpty()) {
+        m_Dirty = {x0, y0, x1, y1};
+    } else {
+        m_Dirty = {std::min(m_Dirty.x0, x0), std::min(m_Dirty.y0, y0), std::max(m_Dirty.x1, x1), std::max(m_Dirty.y1, y1)};
+    }
+}
+
+Texture2D::DirtyRect Texture2D::ChangedSince(uint64_t uploadedVersion) const {
+    if (uploadedVersion == m_DirtyBase) return m_Dirty;
+    return {0, 0, m_Width, m_Height};
+}
+
+void Texture2D::MarkUploaded() const {
+    m_DirtyBase = m_Version;
+    m_Dirty = {};
 }
 
 Color32 Texture2D::GetPixel32(int x, int y) const {

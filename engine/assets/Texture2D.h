@@ -50,9 +50,22 @@ public:
     std::vector<Color32>& Pixels() { return m_Pixels; }  // direct access; call Apply() after changes
     void SetPixels32(std::vector<Color32> pixels);
 
-    void Apply() { ++m_Version; }
-    // Bumped by Apply(); the renderer re-uploads when it sees a new value.
+    void Apply();
+    // Marks a changed block (pixels, row 0 at the top; clamped to the texture) so that the renderer
+    // can upload just that part. Several calls in a frame add up.
+    void ApplyRegion(int x, int y, int width, int height);
+    // Bumped by Apply() and ApplyRegion(); the renderer re-uploads when it sees a new value.
     uint64_t Version() const { return m_Version; }
+
+    // Changed pixels since the last upload, as [x0, x1) x [y0, y1); for the renderer.
+    struct DirtyRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool IsEmpty() const { return x1 <= x0 || y1 <= y0; }
+    };
+    // The changed block when `uploadedVersion` is the version the caller last uploaded after
+    // MarkUploaded; the whole texture otherwise.
+    DirtyRect ChangedSince(uint64_t uploadedVersion) const;
+    void MarkUploaded() const;
 
 private:
     int m_Width;
@@ -61,6 +74,8 @@ private:
     bool m_Readable = true;
     FilterMode m_Filter = FilterMode::Bilinear;
     uint64_t m_Version = 1;
+    mutable uint64_t m_DirtyBase = 0;  // the version the dirty block is counted from
+    mutable DirtyRect m_Dirty;
 };
 
 }  // namespace engine

@@ -140,7 +140,7 @@ private:
     }
 
     SDL_Texture* Acquire(const Texture2D* t);
-    bool Upload(const Texture2D* t, CachedTexture& entry);
+    bool Upload(const Texture2D* t, CachedTexture& entry, bool fresh);
     bool TryQuad(const DrawVertex* q[4], SDL_Texture* texture, int texW, int texH);
     void AddTriangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c);
     void AddQuadTriangles(const DrawVertex* const q[4]);
@@ -170,17 +170,24 @@ private:
     std::vector<uint32_t> m_Scratch;
 };
 
-bool SdlRenderer::Upload(const Texture2D* t, CachedTexture& entry) {
+bool SdlRenderer::Upload(const Texture2D* t, CachedTexture& entry, bool fresh) {
     const auto& px = t->GetPixels32();
     if (px.size() != size_t(t->Width()) * size_t(t->Height())) return false;
-    m_Scratch.resize(px.size());
-    int pitch = t->Width() * 4;
-    if (SDL_ConvertPixels(t->Width(), t->Height(), SDL_PIXELFORMAT_RGBA32, px.data(), pitch, kTextureFormat,
-                          m_Scratch.data(), pitch) != 0 ||
-        SDL_UpdateTexture(entry.texture, nullptr, m_Scratch.data(), pitch) != 0) {
-        Log::Error(Str("Renderer: texture upload failed: ", SDL_GetError()));
-        return false;
+    // Only the block that changed since this entry's last upload, when the texture can tell.
+    Texture2D::DirtyRect d = fresh ? Texture2D::DirtyRect{0, 0, t->Width(), t->Height()} : t->ChangedSince(entry.version);
+    if (!d.IsEmpty()) {
+        int w = d.x1 - d.x0, h = d.y1 - d.y0;
+        m_Scratch.resize(size_t(w) * size_t(h));
+        int srcPitch = t->Width() * 4, dstPitch = w * 4;
+        SDL_Rect rect{d.x0, d.y0, w, h};
+        if (SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, px.data() + size_t(d.y0) * size_t(t->Width()) + size_t(d.x0),
+                              srcPitch, kTextureFormat, m_Scratch.data(), dstPitch) != 0 ||
+            SDL_UpdateTexture(entry.texture, &rect, m_Scratch.data(), dstPitch) != 0) {
+            Log::Error(Str("Renderer: texture upload failed: ", SDL_GetError()));
+            return false;
+        }
     }
+    t->MarkUploaded();
     entry.version = t->Version();
     entry.uploadFrame = m_Frame;
     ++m_Stats.uploads;
@@ -209,7 +216,7 @@ SDL_Texture* SdlRenderer::Acquire(const Texture2D* t) {
         SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
         entry.filter = t->GetFilterMode();
         SDL_SetTextureScaleMode(entry.texture, entry.filter == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-        if (!Upload(t, entry)) {
+        if (!Upload(t, entry, true)) {
             SDL_DestroyTexture(entry.texture);
             return nullptr;
         }
@@ -217,7 +224,7 @@ SDL_Texture* SdlRenderer::Acquire(const Texture2D* t) {
     }
     CachedTexture& entry = it->second;
     // At most one upload per texture per frame, however often Apply() was called.
-    if (entry.version != t->Version() && entry.uploadFrame != m_Frame) Upload(t, entry);
+    if (entry.version != t->Version() && entry.uploadFrame != m_Frame) Upload(t, entry, false);
     if (entry.filter != t->GetFilterMode()) {
         entry.filter = t->GetFilterMode();
         SDL_SetTextureScaleMode(entry.texture, entry.filter == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);

@@ -160,7 +160,8 @@ void EraseMask::Scratch(Vector2 screenPoint) {
         InvokeRepeating(kPollName, 0, kPollInterval, [this] { CheckPercent(); });
         if (eraserStartEvent) eraserStartEvent();
     }
-    MarkChanged();
+    // The block the stamp could touch, in texture rows (top down) and columns.
+    MyTex->ApplyRegion(colLo + halfW, mHeight - 1 - (rowHi + halfH), colHi - colLo + 1, rowHi - rowLo + 1);
 }
 
 void EraseMask::CheckPercent() {
@@ -173,13 +174,5 @@ void EraseMask::CheckPercent() {
     if (eraserEndEvent) eraserEndEvent();
 }
 
-void EraseMask::MarkChanged() {
-    // The renderer uploads a changed texture once before it next draws it, so one Apply per frame
-    // carries every stroke of that frame.
-    long long frame = Time::FrameCount();
-    if (frame == m_AppliedFrame) return;
-    m_AppliedFrame = frame;
-    MyTex->Apply();
-}
 
 }  // namespace quelt

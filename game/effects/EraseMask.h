@@ -74,8 +74,6 @@ public:
 
 private:
     void Prepare();
-    void MarkChanged();
-    long long m_AppliedFrame = -1;
 };
 
 }  // namespace quelt

@@ -95,7 +95,7 @@ void EraserPaint::ResetTex() {
         return;
     }
     WholePass(m_InitTypeMethod, false);
-    MarkChanged();
+    m_NowTex->Apply();
 }
 
 void EraserPaint::WholePass(TypeDelegate op, bool sumAlpha) {
@@ -153,9 +153,12 @@ void EraserPaint::DrawDiamond(Vector2 p) {
 }
 
 void EraserPaint::Stamp(Vector2 localPoint) {
-    if (!m_ShapeMethod) return;
+    if (!m_ShapeMethod || !m_NowTex) return;
     (this->*m_ShapeMethod)(localPoint);
-    MarkChanged();
+    // The block either shape can touch; the renderer uploads only that (once per frame).
+    const int px = int(m_Ratio.x * localPoint.x), py = int(m_Ratio.y * localPoint.y);
+    const int half = std::max(m_BrushHalfX, m_BrushHalfY);
+    m_NowTex->ApplyRegion(px - half, m_NowTex->Height() - 1 - (py + half), 2 * half + 1, 2 * half + 1);
 }
 
 void EraserPaint::Update() {
@@ -208,12 +211,5 @@ Vector2 EraserPaint::PointerScreenPosition() const {
     return m_PointerScreen;
 }
 
-void EraserPaint::MarkChanged() {
-    // One Apply per frame: the renderer uploads once before it next draws the texture.
-    long long frame = Time::FrameCount();
-    if (frame == m_AppliedFrame || !m_NowTex) return;
-    m_AppliedFrame = frame;
-    m_NowTex->Apply();
-}
 
 }  // namespace quelt

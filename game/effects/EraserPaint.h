@@ -59,13 +59,14 @@ public:
 
     void Reflect(engine::Reflector& r);
 
+    // One brush mark at a point of the element (local units), and its changed block marked.
+    void Stamp(engine::Vector2 localPoint);
+
 private:
     // Applies `op` over the whole texture (columns outer, rows inner); optionally sums the alpha.
     void WholePass(TypeDelegate op, bool sumAlpha);
-    void Stamp(engine::Vector2 localPoint);
     bool PointerLocal(engine::Vector2 screen, engine::Vector2& local) const;
     engine::Vector2 PointerScreenPosition() const;
-    void MarkChanged();
 
     engine::Ref<engine::RawImage> m_Image;
     engine::Ref<engine::RectTransform> m_trans;
@@ -85,7 +86,6 @@ private:
     TypeDelegate m_TypeMethod = nullptr;
     TypeDelegate m_InitTypeMethod = nullptr;
     bool m_Inited = false;
-    long long m_AppliedFrame = -1;
 };
 
 }  // namespace quelt

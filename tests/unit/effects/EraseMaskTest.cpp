@@ -271,16 +271,20 @@ TEST_F(EraseMaskTest, PixelsClearFromTheStartNeverCountAsCleared) {
     EXPECT_EQ(ends, 1);
 }
 
-TEST_F(EraseMaskTest, OneApplyPerFrameWhateverTheStrokes) {
+// Strokes mark only the block they touched, so the renderer uploads that and not the whole card
+// (and at most once a frame, whatever the number of strokes).
+TEST_F(EraseMaskTest, StrokesMarkOneChangedBlockAroundThem) {
     EraseMask* m = Card(200, 100, 5);
-    uint64_t v0 = m->MyTex->Version();
-    Frame();
+    m->MyTex->MarkUploaded();
+    uint64_t uploaded = m->MyTex->Version();
     for (int i = 0; i < 20; ++i) m->Scratch(ScreenOfLocal({float(i * 5 - 50), 0}));
-    EXPECT_EQ(m->MyTex->Version(), v0 + 1);
-    Frame();
-    m->Scratch(ScreenOfLocal({60, 20}));
-    m->Scratch(ScreenOfLocal({70, 20}));
-    EXPECT_EQ(m->MyTex->Version(), v0 + 2);
+    Texture2D::DirtyRect d = m->MyTex->ChangedSince(uploaded);
+    EXPECT_LE(d.x0, 50 - 5 + 1);   // the first stroke at local -50 is texture column 50
+    EXPECT_GE(d.x1, 100 + 45 + 4);  // the last at local 45 is column 145
+    EXPECT_LE(d.x1 - d.x0, 2 * 5 + 100);
+    EXPECT_LE(d.y1 - d.y0, 2 * 5 + 1) << "one row band, not the whole card";
+    m->MyTex->MarkUploaded();
+    EXPECT_TRUE(m->MyTex->ChangedSince(m->MyTex->Version()).IsEmpty());
 }
 
 TEST_F(EraseMaskTest, WithoutAReadableTextureItLogsAndIgnoresInput) {

@@ -295,6 +295,26 @@ TEST(TextureCache, ApplyReuploadsOncePerFrame) {
     EXPECT_EQ(r->CachedTextureCount(), 1u);
 }
 
+// A marked block is uploaded on its own; what lies outside it keeps the picture already uploaded.
+TEST(TextureCache, ApplyRegionUploadsJustTheMarkedBlock) {
+    std::vector<Color32> red(16 * 16, Color32{255, 0, 0, 255});
+    auto tex = std::make_unique<Texture2D>(16, 16, red);
+    auto r = Software(16, 16);
+    DrawList list;
+    AddRect(list, tex.get(), 8, 8, 16, 16);
+    DrawAndRead(*r, list);
+    tex->SetPixel32(2, 2, {0, 0, 255, 255});    // inside the block marked below
+    tex->SetPixel32(12, 12, {0, 255, 0, 255});  // outside it: not marked, so not uploaded
+    tex->ApplyRegion(0, 0, 4, 4);
+    auto px = DrawAndRead(*r, list);
+    EXPECT_EQ(r->LastFrameStats().uploads, 1);
+    EXPECT_EQ(At(px, 16, 2, 2), (Color32{0, 0, 255, 255}));
+    EXPECT_EQ(At(px, 16, 12, 12), (Color32{255, 0, 0, 255}));
+    // A full Apply brings everything over.
+    tex->Apply();
+    EXPECT_EQ(At(DrawAndRead(*r, list), 16, 12, 12), (Color32{0, 255, 0, 255}));
+}
+
 TEST(TextureCache, ForgetsDestroyedTextures) {
     auto r = Software(8, 8);
     auto red = std::make_unique<Texture2D>(1, 1, std::vector<Color32>{{255, 0, 0, 255}});
