@@ -8,6 +8,12 @@
 #include "app/scenes/StartScenes.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/Player.h"
+#include "engine/scene/GameObject.h"
+#include "game/diagnostics/FPSCounter.h"
+#include "game/diagnostics/LogToScreen.h"
+#include "game/diagnostics/ScreenShot.h"
+
+#include <memory>
 
 namespace {
 bool ParseSize(const char* text, int& w, int& h) { return std::sscanf(text, "%dx%d", &w, &h) == 2 && w > 0 && h > 0; }
@@ -38,5 +44,14 @@ int main(int argc, char** argv) {
     if (!player.GetRenderer()) return 1;
     if (demo) app::BuildDemoScene(player);
     else app::BuildGameStartScene(player);
+    std::unique_ptr<quelt::ScreenShot::Install> shotCapture;
+    if (options.debugGui) {
+        // The overlays are part of the start scene only when asked for.
+        engine::GameObject* overlays = engine::GameObject::Create("DebugOverlays");
+        overlays->AddComponent<quelt::LogToScreen>();
+        overlays->AddComponent<quelt::FPSCounter>();
+        overlays->AddComponent<quelt::ScreenShot>();
+        shotCapture = std::make_unique<quelt::ScreenShot::Install>(*player.GetRenderer());
+    }
     return player.Run();
 }

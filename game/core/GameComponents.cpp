@@ -1,12 +1,32 @@
 #include "game/core/GameComponents.h"
 
 #include "engine/templates/ComponentRegistry.h"
+#include "game/diagnostics/FPSCounter.h"
+#include "game/diagnostics/LogToScreen.h"
+#include "game/diagnostics/ScreenShot.h"
+#include "game/effects/EraseMask.h"
+#include "game/effects/EraserPaint.h"
+#include "game/effects/PlayFrameBySprites.h"
+#include "game/effects/SwitchSprit.h"
+#include "game/effects/WorldPosStay.h"
+#include "game/ui/UIRoot.h"
 
 namespace quelt {
 
 void RegisterGameComponents() {
     auto& reg = engine::ComponentRegistry::Instance();
-    (void)reg;
+    if (reg.Find("UIRoot")) return;
+    reg.Register<UIRoot>("UIRoot");
+
+    // Effects and diagnostics.
+    reg.Register<EraseMask>("EraseMask");
+    reg.Register<EraserPaint>("EraserPaint");
+    reg.Register<PlayFrameBySprites>("PlayFrameBySprites");
+    reg.Register<SwitchSprit>("SwitchSprit");
+    reg.Register<WorldPosStay>("WorldPosStay");
+    reg.Register<LogToScreen>("LogToScreen");
+    reg.Register<FPSCounter>("FPSCounter");
+    reg.Register<ScreenShot>("ScreenShot");
 }
 
 }  // namespace quelt

@@ -5,9 +5,11 @@
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 #include "game/core/AppConst.h"
 #include "game/core/AssetBundleManager.h"
+#include "game/effects/SpriteLookup.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/LanguageManager.h"
 #include "game/sound/SoundManager.h"
@@ -44,6 +46,11 @@ void GameManager::Awake() {
         auto* text = m ? m->LoadAsset<engine::TextAsset>(AssetBundleNames::gamedatas, "GameData_" + table) : nullptr;
         if (!text) return std::nullopt;
         return text->GetText();
+    });
+    // Sprite names in templates' picture lists come from the textures bundle.
+    SpriteLookup::SetResolver([](const std::string& name) {
+        AssetBundleManager* m = AssetBundleManager::Instance();
+        return engine::UISprite::FromSprite(m ? m->LoadAsset<engine::Sprite>(AssetBundleNames::textures, name) : nullptr);
     });
     StartRoutine(WaitForLoadAllAssetBundles());
 }
