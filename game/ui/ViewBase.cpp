@@ -57,9 +57,19 @@ void ViewBase::Close() {
 void ViewBase::RefreshLanguage() {
     for (size_t i = 0; i < m_LnaguageTexts.size(); ++i) {
         if (i >= m_LanguageTextID.size()) break;
-        std::string text = LanguageManager::Instance().GetLanguage(m_LanguageTextID[i]);
-        for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1)) text.replace(at, 2, "\n");
-        if (m_LnaguageTexts[i]) m_LnaguageTexts[i]->SetText(text);
+        std::string raw = LanguageManager::Instance().GetLanguage(m_LanguageTextID[i]);
+        // The two characters backslash and n in the table stand for a line break.
+        std::string text;
+        text.reserve(raw.size());
+        for (size_t k = 0; k < raw.size(); ++k) {
+            if (raw[k] == '\\' && k + 1 < raw.size() && raw[k + 1] == 'n') {
+                text += '\n';
+                ++k;
+            } else {
+                text += raw[k];
+            }
+        }
+        if (m_LnaguageTexts[i]) m_LnaguageTexts[i]->SetText(std::move(text));
     }
     m_LanguageNow = LanguageManager::Instance().m_LanguageNow;
 }
