@@ -333,6 +333,8 @@ private:
     }
 
     void Tables();
+    bool CheckRows(const SourceFile& f, const json& doc, bool language, std::map<std::string, std::string>& keys);
+    bool ReadJson(const SourceFile& f, std::string& text, json& doc);
     void CollectPictures(const std::string& sub, std::vector<Picture>& out, std::vector<SourceFile>* rest);
     bool ReadSidecar(const SourceFile& sidecar, Picture& p);
     void Rasterise(std::vector<Picture*>& pictures);
@@ -356,65 +358,95 @@ private:
 
 // ---- tables
 
+// Checks the rows of one table file; `keys` spans every file of one table (key -> where first seen).
+bool Build::CheckRows(const SourceFile& f, const json& doc, bool language, std::map<std::string, std::string>& keys) {
+    if (!doc.is_object() || !doc.contains("Datas") || !doc["Datas"].is_array()) {
+        Error(f.display, "root must be an object with a \"Datas\" array");
+        return false;
+    }
+    size_t before = m_R.errors.size();
+    const json& rows = doc["Datas"];
+    for (size_t i = 0; i < rows.size(); ++i) {
+        std::string at = "Datas[" + std::to_string(i) + "]";
+        const json& row = rows[i];
+        if (!row.is_object() || !row.contains("Data") || !row["Data"].is_array()) {
+            Error(f.display, at + ": a row must be an object with a \"Data\" array");
+            continue;
+        }
+        const json& data = row["Data"];
+        bool strings = std::all_of(data.begin(), data.end(), [](const json& v) { return v.is_string(); });
+        if (!strings) {
+            Error(f.display, at + ".Data: every value must be a string");
+            continue;
+        }
+        if (data.empty() || data[0].get<std::string>().empty()) {
+            Error(f.display, at + ".Data[0]: the key is missing");
+            continue;
+        }
+        std::string key = data[0].get<std::string>();
+        auto [it, fresh] = keys.emplace(key, f.display + " " + at);
+        if (!fresh) Error(f.display, at + ".Data[0]: duplicate key \"" + key + "\" (first in " + it->second + ")");
+        if (language) {
+            if (data.size() != 8) {
+                Error(f.display, at + ": \"" + key + "\" has " + std::to_string(data.size()) +
+                                     " entries, a language row has 8 (id and 7 languages)");
+                continue;
+            }
+            for (size_t c = 1; c < data.size(); ++c)
+                if (data[c].get<std::string>().empty())
+                    Error(f.display, at + ".Data[" + std::to_string(c) + "]: \"" + key + "\" has no text");
+        }
+    }
+    return m_R.errors.size() == before;
+}
+
+bool Build::ReadJson(const SourceFile& f, std::string& text, json& doc) {
+    if (f.ext != ".json") {
+        m_R.warnings.push_back(f.display + ": not a .json table, left out");
+        return false;
+    }
+    if (!ReadFile(f.path, text)) {
+        Error(f.display, "cannot read the file");
+        return false;
+    }
+    doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        Error(f.display, "not valid JSON");
+        return false;
+    }
+    return true;
+}
+
 void Build::Tables() {
     for (const SourceFile& f : ListFiles(m_O.contentDir, m_Label, "tables")) {
-        if (f.ext != ".json") {
-            m_R.warnings.push_back(f.display + ": not a .json table, left out");
-            continue;
-        }
         std::string text;
-        if (!ReadFile(f.path, text)) {
-            Error(f.display, "cannot read the file");
-            continue;
-        }
-        json doc = json::parse(text, nullptr, false);
-        if (doc.is_discarded()) {
-            Error(f.display, "not valid JSON");
-            continue;
-        }
-        if (!doc.is_object() || !doc.contains("Datas") || !doc["Datas"].is_array()) {
-            Error(f.display, "root must be an object with a \"Datas\" array");
-            continue;
-        }
-        const bool language = f.stem == "Language";
-        size_t before = m_R.errors.size();
-        std::map<std::string, size_t> keys;
-        const json& rows = doc["Datas"];
-        for (size_t i = 0; i < rows.size(); ++i) {
-            std::string at = "Datas[" + std::to_string(i) + "]";
-            const json& row = rows[i];
-            if (!row.is_object() || !row.contains("Data") || !row["Data"].is_array()) {
-                Error(f.display, at + ": a row must be an object with a \"Data\" array");
-                continue;
-            }
-            const json& data = row["Data"];
-            bool strings = std::all_of(data.begin(), data.end(), [](const json& v) { return v.is_string(); });
-            if (!strings) {
-                Error(f.display, at + ".Data: every value must be a string");
-                continue;
-            }
-            if (data.empty() || data[0].get<std::string>().empty()) {
-                Error(f.display, at + ".Data[0]: the key is missing");
-                continue;
-            }
-            std::string key = data[0].get<std::string>();
-            auto [it, fresh] = keys.emplace(key, i);
-            if (!fresh) Error(f.display, at + ".Data[0]: duplicate key \"" + key + "\" (first in Datas[" + std::to_string(it->second) + "])");
-            if (language) {
-                if (data.size() != 8) {
-                    Error(f.display, at + ": \"" + key + "\" has " + std::to_string(data.size()) +
-                                         " entries, a language row has 8 (id and 7 languages)");
-                    continue;
-                }
-                for (size_t c = 1; c < data.size(); ++c)
-                    if (data[c].get<std::string>().empty())
-                        Error(f.display, at + ".Data[" + std::to_string(c) + "]: \"" + key + "\" has no text");
-            }
-        }
-        if (m_R.errors.size() != before) continue;
+        json doc;
+        if (!ReadJson(f, text, doc)) continue;
+        std::map<std::string, std::string> keys;
+        if (!CheckRows(f, doc, f.stem == "Language", keys)) continue;
         Add(m_Gamedatas, m_GamedataNames, {"GameData_" + f.stem, engine::AssetType::TextAsset, text, f.display});
         m_TextNames.insert("GameData_" + f.stem);
     }
+    // content/language/*.json: the rows of the one language table, split by topic; merged in
+    // file order into "GameData_Language", ids unique across the files.
+    std::vector<SourceFile> parts = ListFiles(m_O.contentDir, m_Label, "language");
+    if (parts.empty()) return;
+    json merged = {{"Datas", json::array()}};
+    std::map<std::string, std::string> keys;
+    bool ok = true;
+    for (const SourceFile& f : parts) {
+        std::string text;
+        json doc;
+        if (!ReadJson(f, text, doc) || !CheckRows(f, doc, true, keys)) {
+            ok = false;
+            continue;
+        }
+        for (auto& row : doc["Datas"]) merged["Datas"].push_back(row);
+    }
+    if (!ok) return;
+    Add(m_Gamedatas, m_GamedataNames,
+        {"GameData_Language", engine::AssetType::TextAsset, merged.dump(), m_Label + "/language"});
+    m_TextNames.insert("GameData_Language");
 }
 
 // ---- pictures

@@ -365,3 +365,23 @@ TEST(BuilderHash, Sha256MatchesKnownDigests) {
     };
     for (auto& [text, digest] : cases) EXPECT_EQ(content::Sha256Hex(text.data(), text.size()), digest) << text.size();
 }
+
+// The language table is written by topic in content/language/; the bundle holds them as one.
+TEST_F(Builder, LanguageFilesMergeIntoOneTableWithIdsUniqueAcrossThem) {
+    Put("language/common.json", R"({"Datas":[{"Data":["100","语言","Language","言語","언어","Idioma","Langue","Язык"]}]})");
+    Put("language/levels.json", R"({"Datas":[{"Data":["Level0H","提示","Hint","ヒント","힌트","Pista","Indice","Подсказка"]}]})");
+    auto r = Run();
+    ASSERT_TRUE(r.ok) << Errors(r);
+    auto gamedatas = Open("gamedatas");
+    auto* table = gamedatas->LoadAsset<TextAsset>("GameData_Language");
+    ASSERT_NE(table, nullptr);
+    auto doc = nlohmann::json::parse(table->GetText());
+    ASSERT_EQ(doc["Datas"].size(), 2u);
+    EXPECT_EQ(doc["Datas"][1]["Data"][0], "Level0H");
+
+    Put("language/windows.json", R"({"Datas":[{"Data":["100","a","b","c","d","e","f","g"]}]})");
+    auto dup = Run("dup");
+    EXPECT_FALSE(dup.ok);
+    EXPECT_TRUE(HasError(dup, "content/language/windows.json: Datas[0].Data[0]", "duplicate key \"100\" (first in content/language/common.json"))
+        << Errors(dup);
+}
