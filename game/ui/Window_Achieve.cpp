@@ -18,9 +18,10 @@ void Window_Achieve::OpenAchieve(const std::string& ahcieveName) {
     if (m_AchieveIcon) {
         AssetBundleManager* abm = AssetBundleManager::Instance();
         engine::Sprite* sprite = abm ? abm->LoadAsset<engine::Sprite>(AssetBundleNames::textures, ahcieveName) : nullptr;
-        // A missing picture keeps the frame empty rather than showing another achievement's.
+        // A missing picture leaves the frame empty rather than showing another achievement's.
         if (sprite) m_AchieveIcon->SetSprite(sprite);
         else m_AchieveIcon->ClearSprite();
+        m_AchieveIcon->SetEnabled(sprite != nullptr);
     }
     if (m_AchieveText) m_AchieveText->SetText(LanguageManager::Instance().GetLanguage(ahcieveName));
 }
