@@ -57,8 +57,18 @@ void ViewBase::Close() {
 void ViewBase::RefreshLanguage() {
     for (size_t i = 0; i < m_LnaguageTexts.size(); ++i) {
         if (i >= m_LanguageTextID.size()) break;
-        std::string text = LanguageManager::Instance().GetLanguage(m_LanguageTextID[i]);
-        for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1)) text.replace(at, 2, "\n");
+        std::string raw = LanguageManager::Instance().GetLanguage(m_LanguageTextID[i]);
+        // The table writes line breaks as the two characters backslash and n.
+        std::string text;
+        text.reserve(raw.size());
+        for (size_t k = 0; k < raw.size(); ++k) {
+            if (raw[k] == '\\' && k + 1 < raw.size() && raw[k + 1] == 'n') {
+                text.push_back('\n');
+                ++k;
+            } else {
+                text.push_back(raw[k]);
+            }
+        }
         if (m_LnaguageTexts[i]) m_LnaguageTexts[i]->SetText(text);
     }
     m_LanguageNow = LanguageManager::Instance().m_LanguageNow;

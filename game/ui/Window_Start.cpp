@@ -25,8 +25,12 @@ void PlayClick() {
 void BlockInput(bool on) {
     if (UIRoot* root = UIRoot::Instance(); root && root->m_LoadingBG) root->m_LoadingBG->SetRaycastTarget(on);
 }
-std::string LevelLabel(int levelIndex) { return "-" + std::to_string(levelIndex + 1) + "-"; }
-std::string DeathLabel(int deaths) { return "X " + std::to_string(deaths); }
+std::string LevelLabel(int levelIndex) {
+    std::string s(1, '-');
+    s.append(std::to_string(levelIndex + 1)).push_back('-');
+    return s;
+}
+std::string DeathLabel(int deaths) { return std::string("X ").append(std::to_string(deaths)); }
 
 template <class T>
 T* At(const std::vector<engine::Ref<T>>& v, size_t i) {
@@ -140,8 +144,10 @@ void Window_Start::RefreshLevelRoot() {
         if (!row || row->size() < 2) break;  // the table has logged it; later rows would not line up
         std::string name = (*row)[1];
 
+        // Rows are named by the level number counted from 1, so that they can be told apart.
         engine::GameObject* levelBtn = NewRow(m_LevelBtnPrefab.Get(), At(m_LevelContent, 0));
         if (levelBtn) {
+            levelBtn->SetName("LevelButton" + std::to_string(j + 1));
             if (auto* b = levelBtn->GetComponent<engine::Button>())
                 b->AddOnClick([self, j, name] { if (self) self->Btn_OpenLevel(j, name); });
             if (auto* t = levelBtn->GetComponentInChildren<engine::Text>()) t->SetText(LevelLabel(j));
@@ -151,6 +157,7 @@ void Window_Start::RefreshLevelRoot() {
         std::string deathKey = FormatKey(AppConst::KeyLevelDeath, name);
         engine::GameObject* achieveBtn = NewRow(m_AchievePrefab.Get(), At(m_LevelContent, 1));
         if (achieveBtn) {
+            achieveBtn->SetName("AchieveButton" + std::to_string(j + 1));
             engine::Transform* markTrans = achieveBtn->GetTransform()->GetChild(1);
             engine::Image* mark = markTrans ? markTrans->GetGameObject()->GetComponent<engine::Image>() : nullptr;
             engine::Text* text = achieveBtn->GetComponentInChildren<engine::Text>();
@@ -188,6 +195,7 @@ void Window_Start::RefreshLockedRows() {
             int levelIndex = AppConst::LevelMax - wanted + int(rows.size());
             engine::GameObject* row = NewRow(prototypes[list], content);
             if (!row) break;
+            row->SetName((list == 0 ? "LockedButton" : "LockedAchieve") + std::to_string(levelIndex + 1));
             if (auto* t = row->GetComponentInChildren<engine::Text>()) t->SetText(LevelLabel(levelIndex));
             rows.push_back(row);
         }
