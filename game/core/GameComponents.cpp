@@ -10,6 +10,11 @@
 #include "game/effects/SwitchSprit.h"
 #include "game/effects/WorldPosStay.h"
 #include "game/ui/UIRoot.h"
+#include "game/ui/Window_Achieve.h"
+#include "game/ui/Window_CW.h"
+#include "game/ui/Window_Game.h"
+#include "game/ui/Window_Setting.h"
+#include "game/ui/Window_Start.h"
 
 namespace quelt {
 
@@ -27,6 +32,13 @@ void RegisterGameComponents() {
     reg.Register<LogToScreen>("LogToScreen");
     reg.Register<FPSCounter>("FPSCounter");
     reg.Register<ScreenShot>("ScreenShot");
+
+    // Screens and windows.
+    reg.Register<Window_Start>("Window_Start");
+    reg.Register<Window_Game>("Window_Game");
+    reg.Register<Window_Setting>("Window_Setting");
+    reg.Register<Window_CW>("Window_CW");
+    reg.Register<Window_Achieve>("Window_Achieve");
 }
 
 }  // namespace quelt

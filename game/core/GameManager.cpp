@@ -9,10 +9,13 @@
 #include "engine/ui/Text.h"
 #include "game/core/AppConst.h"
 #include "game/core/AssetBundleManager.h"
+#include "game/core/TemplateLoader.h"
 #include "game/effects/SpriteLookup.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/LanguageManager.h"
 #include "game/sound/SoundManager.h"
+#include "game/ui/UIRoot.h"
+#include "game/ui/WindowManager.h"
 
 namespace quelt {
 
@@ -67,14 +70,17 @@ engine::Routine GameManager::WaitForLoadAllAssetBundles() {
 void GameManager::Init() {
     if (m_Initialised) return;
     m_Initialised = true;
-    Log::Info("start-up: the screen root is not built yet");
+    // The screen root first: every window goes into one of its layers.
+    engine::GameObject* rootGo = TemplateLoader::Instantiate("UIRoot", nullptr);
+    if (UIRoot* root = rootGo ? rootGo->GetComponent<UIRoot>() : nullptr) root->Init();
+    else Log::Error("start-up: the template \"UIRoot\" has no screen root");
     GameDataManager::Init();
     LanguageManager::Instance().Init();
     engine::Text::SetDefaultFace(FaceFor(LanguageManager::Instance().m_LanguageNow));
-    Log::Info("start-up: the window manager is not built yet");
+    WindowManager::Instance()->Init();
     SoundManager::Instance()->Init();
     Log::Info("start-up: the ad manager is not built yet");
-    Log::Info("start-up: the start window is not built yet");
+    WindowManager::Instance()->OpenWindow(WindowName::Window_Start);
     SoundManager::Instance()->PlayBGM(SoundName::bgm_main);
     SoundManager* sound = SoundManager::Instance();
     engine::EventLog::Emit("init_done", {{"language", LanguageManager::Instance().m_LanguageNow},

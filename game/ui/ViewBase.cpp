@@ -58,18 +58,18 @@ void ViewBase::RefreshLanguage() {
     for (size_t i = 0; i < m_LnaguageTexts.size(); ++i) {
         if (i >= m_LanguageTextID.size()) break;
         std::string raw = LanguageManager::Instance().GetLanguage(m_LanguageTextID[i]);
-        // The two characters backslash and n in the table stand for a line break.
+        // The table writes line breaks as the two characters backslash and n.
         std::string text;
         text.reserve(raw.size());
         for (size_t k = 0; k < raw.size(); ++k) {
             if (raw[k] == '\\' && k + 1 < raw.size() && raw[k + 1] == 'n') {
-                text += '\n';
+                text.push_back('\n');
                 ++k;
             } else {
-                text += raw[k];
+                text.push_back(raw[k]);
             }
         }
-        if (m_LnaguageTexts[i]) m_LnaguageTexts[i]->SetText(std::move(text));
+        if (m_LnaguageTexts[i]) m_LnaguageTexts[i]->SetText(text);
     }
     m_LanguageNow = LanguageManager::Instance().m_LanguageNow;
 }

@@ -27,7 +27,7 @@ public:
     void Btn_Help();
     void Btn_Death();
 
-    LevelBase* LevelNow() const { return m_LevelNow.Get(); }
+    LevelBase* LevelNow() const;
     void Reflect(engine::Reflector& r);
 
     engine::Ref<engine::Image> m_NextTrigger;

@@ -46,11 +46,14 @@ protected:
         fs::remove_all(m_Root);
     }
 
-    // The five bundles and the manifest, with the given tables and a short clip per sound name.
-    void WriteBundles(const std::map<std::string, std::string>& tables, const std::vector<std::string>& sounds) {
+    // The five bundles and the manifest, with the given tables, a short clip per sound name and
+    // the given object templates (name -> JSON text) in prefabs.
+    void WriteBundles(const std::map<std::string, std::string>& tables, const std::vector<std::string>& sounds,
+                      const std::map<std::string, std::string>& templates = {}) {
         fs::path dir = m_Root / "streaming" / "AssetBundles" / "Linux";
-        engine::BundleWriter gamedatas, sounds_b, empty, manifest;
+        engine::BundleWriter gamedatas, sounds_b, prefabs, empty, manifest;
         for (auto& [name, text] : tables) gamedatas.Add("GameData_" + name, engine::AssetType::TextAsset, text);
+        for (auto& [name, text] : templates) prefabs.Add(name, engine::AssetType::Template, text);
         auto tone = content::RenderRecipe("layer sine\n dur 0.5\n freq 440\n");
         auto wav = content::EncodeWav(tone.samples, tone.rate);
         for (auto& s : sounds) sounds_b.Add(s, engine::AssetType::AudioClip, std::span<const uint8_t>(wav));
@@ -58,7 +61,8 @@ protected:
                      std::string(R"({"bundles":["gamedatas","textures","prefabs","sounds","others"]})"));
         ASSERT_TRUE(gamedatas.WriteFile(dir / "gamedatas.quelt3d"));
         ASSERT_TRUE(sounds_b.WriteFile(dir / "sounds.quelt3d"));
-        for (const char* n : {"textures", "prefabs", "others"}) ASSERT_TRUE(empty.WriteFile(dir / (std::string(n) + ".quelt3d")));
+        ASSERT_TRUE(prefabs.WriteFile(dir / "prefabs.quelt3d"));
+        for (const char* n : {"textures", "others"}) ASSERT_TRUE(empty.WriteFile(dir / (std::string(n) + ".quelt3d")));
         ASSERT_TRUE(manifest.WriteFile(dir / "Linux"));
     }
 
