@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/ui/Text.h"
+#include "game/ads/AdManager.h"
 #include "game/core/AppConst.h"
 #include "game/core/AssetBundleManager.h"
 #include "game/data/GameDataManager.h"
@@ -65,7 +66,7 @@ void GameManager::Init() {
     engine::Text::SetDefaultFace(FaceFor(LanguageManager::Instance().m_LanguageNow));
     Log::Info("start-up: the window manager is not built yet");
     SoundManager::Instance()->Init();
-    Log::Info("start-up: the ad manager is not built yet");
+    AdManager::Instance()->Init();
     Log::Info("start-up: the start window is not built yet");
     SoundManager::Instance()->PlayBGM(SoundName::bgm_main);
     engine::EventLog::Emit("init_done", {{"language", LanguageManager::Instance().m_LanguageNow}});
