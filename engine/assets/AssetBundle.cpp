@@ -1,5 +1,9 @@
 #include "engine/assets/AssetBundle.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include <algorithm>
 #include <cstdio>
 #include <system_error>
@@ -190,7 +194,23 @@ std::unique_ptr<Object> AssetBundle::Decode(const bundle_format::Entry& e, std::
 
 // --- AssetBundleRequest -----------------------------------------------------------------------
 
+namespace {
+// Workers still reading, for WaitForWorkers.
+std::mutex g_WorkMutex;
+std::condition_variable g_WorkDone;
+int g_Working = 0;
+}  // namespace
+
+bool AssetBundleRequest::WaitForWorkers(double timeoutSeconds) {
+    std::unique_lock lock(g_WorkMutex);
+    return g_WorkDone.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), [] { return g_Working == 0; });
+}
+
 AssetBundleRequest::AssetBundleRequest(std::filesystem::path path) : m_Path(std::move(path)), m_Job(std::make_unique<Job>()) {
+    {
+        std::lock_guard lock(g_WorkMutex);
+        ++g_Working;
+    }
     // The worker touches only the job: no objects, no log, no engine state.
     auto work = [job = m_Job.get(), path = m_Path] {
         try {
@@ -206,6 +226,11 @@ AssetBundleRequest::AssetBundleRequest(std::filesystem::path path) : m_Path(std:
             job->error = Str("load failed: ", ex.what());
         }
         job->done.store(true, std::memory_order_release);
+        {
+            std::lock_guard lock(g_WorkMutex);
+            --g_Working;
+        }
+        g_WorkDone.notify_all();
     };
     try {
         m_Thread = std::thread(work);

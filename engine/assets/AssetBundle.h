@@ -143,6 +143,9 @@ public:
     // Blocks until the worker is through, then as IsDone() (for shutdown paths and tools).
     void Wait();
     const std::filesystem::path& Path() const { return m_Path; }
+    // Blocks until no worker of any request is still reading (headless runs call it before each
+    // frame, so that a scripted run sees loads end at the same frame every time). False on time-out.
+    static bool WaitForWorkers(double timeoutSeconds = 30);
 
     bool KeepWaiting() override { return !IsDone(); }
 

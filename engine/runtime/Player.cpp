@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/assets/AssetBundle.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/gui/DebugGui.h"
@@ -130,6 +131,8 @@ void Player::PumpEvents() {
 
 void Player::Frame() {
     if (m_Options.headless) {
+        // Background loads finish between frames, so a scripted run is the same every time.
+        AssetBundleRequest::WaitForWorkers();
         m_ManualClock->Advance(m_Options.fixedFrameTime);
         m_Engine->StepFrame(m_Options.fixedFrameTime);
     } else {

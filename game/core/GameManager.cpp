@@ -1,6 +1,7 @@
 #include "game/core/GameManager.h"
 
 #include "engine/assets/Assets.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
@@ -69,7 +70,10 @@ void GameManager::Init() {
     AdManager::Instance()->Init();
     Log::Info("start-up: the start window is not built yet");
     SoundManager::Instance()->PlayBGM(SoundName::bgm_main);
-    engine::EventLog::Emit("init_done", {{"language", LanguageManager::Instance().m_LanguageNow}});
+    SoundManager* sound = SoundManager::Instance();
+    engine::EventLog::Emit("init_done", {{"language", LanguageManager::Instance().m_LanguageNow},
+                                         {"bgm_volume", sound->m_ASBGM ? sound->m_ASBGM->GetVolume() : 0.f},
+                                         {"effect_volume", sound->m_ASEffect ? sound->m_ASEffect->GetVolume() : 0.f}});
 }
 
 }  // namespace quelt

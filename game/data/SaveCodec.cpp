@@ -23,17 +23,60 @@ bool ReadStrings(const json& arr, std::vector<std::string>& out) {
 }
 }  // namespace
 
-std::string SaveJson(const GameDataMap& map) {
-    json keys = json::array(), values = json::array();
-    for (auto& [k, v] : map.Entries()) {
-        keys.push_back(k);
-        values.push_back(json{{"Data", v.Data}});
+namespace {
+// JSON string escaping as compact writers do it: quotes, backslashes and control characters.
+void AppendString(std::string& out, const std::string& s) {
+    static const char* const kHex = "0123456789abcdef";
+    out += '"';
+    for (unsigned char c : s) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    out += "\\u00";
+                    out += kHex[c >> 4];
+                    out += kHex[c & 15];
+                } else {
+                    out += char(c);
+                }
+        }
     }
-    json root = json::object();
-    root["keys"] = std::move(keys);
-    root["values"] = std::move(values);
-    // nlohmann keeps object members sorted; "keys" < "values" gives the required order.
-    return root.dump(-1, ' ', false, json::error_handler_t::replace);
+    out += '"';
+}
+}  // namespace
+
+// Written by hand: this runs in the frame of every change, and a general JSON writer costs
+// several times more for the same bytes.
+std::string SaveJson(const GameDataMap& map) {
+    std::string out;
+    out.reserve(64 + map.Size() * 48);
+    out += "{\"keys\":[";
+    bool first = true;
+    for (auto& [k, v] : map.Entries()) {
+        if (!first) out += ',';
+        first = false;
+        AppendString(out, k);
+    }
+    out += "],\"values\":[";
+    first = true;
+    for (auto& [k, v] : map.Entries()) {
+        if (!first) out += ',';
+        first = false;
+        out += "{\"Data\":[";
+        for (size_t i = 0; i < v.Data.size(); ++i) {
+            if (i) out += ',';
+            AppendString(out, v.Data[i]);
+        }
+        out += "]}";
+    }
+    out += "]}";
+    return out;
 }
 
 std::optional<GameDataMap> ParseSaveJson(std::string_view text) {

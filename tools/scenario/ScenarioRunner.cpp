@@ -164,6 +164,19 @@ bool ScenarioRunner::Execute(const Command& c) {
                                                           : engine::NetworkReachability::NotReachable);
         return true;
     }
+    if (v == "prepare-save") {
+        if (m_Started) return Fail(c, "prepare-save must come before the first frame");
+        std::string path = engine::FileSystem::Join(Application::PersistentDataPath(), "GameGlobal");
+        quelt::GameDataMap map;
+        if (auto bytes = engine::FileSystem::ReadText(path))
+            if (auto text = quelt::DecodeSaveFile(*bytes))
+                if (auto old = quelt::ParseSaveJson(*text)) map = *old;
+        map.GetOrAdd(a[0]).Data = {a[1]};
+        engine::FileSystem::MakeDirectories(Application::PersistentDataPath());
+        if (!engine::FileSystem::WriteAtomic(path, quelt::EncodeSaveFile(quelt::SaveJson(map))))
+            return Fail(c, "cannot write the save file");
+        return true;
+    }
     if (v == "seed") {
         Start();
         engine::Random::InitState(std::stoull(a[0]));

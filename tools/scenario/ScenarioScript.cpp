@@ -34,6 +34,7 @@ const std::map<std::string, Shape>& Shapes() {
         {"language", {"s", "", false, "language <name>"}},
         {"network", {"s", "", false, "network on|off"}},
         {"seed", {"i", "", false, "seed <number>"}},
+        {"prepare-save", {"ss", "", false, "prepare-save <key> <value>"}},
         {"wait", {"d", "", false, "wait <seconds>|<seconds>s|<frames>f"}},
         {"press", {"inn", "", false, "press <pointer> <x> <y>"}},
         {"move", {"inn", "", false, "move <pointer> <x> <y>"}},

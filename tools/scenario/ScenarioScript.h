@@ -7,6 +7,7 @@
 //   language Japanese              the system language the game sees
 //   network on|off                 internet reachability
 //   seed 42                        the game's random source
+//   prepare-save <key> <value>     before the first frame: the save file holds this (position 0)
 //   wait 1.5 | wait 1.5s | wait 30f
 //   press <pointer> <x> <y>        pointer 0 is the mouse/first finger; 1, 2 more fingers
 //   move <pointer> <x> <y>

@@ -4,6 +4,8 @@
 #include "game/data/Base64.h"
 #include "game/data/SaveCodec.h"
 
+#include <nlohmann/json.hpp>
+
 using namespace quelt;
 
 namespace {
@@ -123,4 +125,21 @@ TEST(Extension, UnitTexts) {
     EXPECT_EQ(Extension::ToText(1000000), "1M");
 }
 
+}  // namespace
+
+namespace {
+// The hand-written writer must give exactly what a general JSON writer gives.
+TEST(SaveFile, WriterMatchesAGeneralJsonWriterOnAwkwardText) {
+    quelt::GameDataMap map;
+    map.GetOrAdd("quote\"back\\slash").Data = {"tab\there", "line\nbreak", std::string("nul\0x", 5), "\x01\x1f", "中文/日本語", ""};
+    map.GetOrAdd("empty").Data = {};
+    nlohmann::json keys = nlohmann::json::array(), values = nlohmann::json::array();
+    for (auto& [k, v] : map.Entries()) {
+        keys.push_back(k);
+        values.push_back(nlohmann::json{{"Data", v.Data}});
+    }
+    nlohmann::json root = {{"keys", keys}, {"values", values}};
+    EXPECT_EQ(quelt::SaveJson(map), root.dump());
+    EXPECT_EQ(*quelt::ParseSaveJson(quelt::SaveJson(map)), map);
+}
 }  // namespace

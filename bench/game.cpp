@@ -1,0 +1,80 @@
+// The game's start-up (player creation to the end of Init, with the real bundles of the build) and
+// the per-frame save of a 200-key save file.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "engine/core/EventLog.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/runtime/Player.h"
+#include "engine/scene/GameObject.h"
+#include "engine/templates/EngineComponents.h"
+#include "game/core/GameComponents.h"
+#include "game/core/GameManager.h"
+#include "game/data/GameDataManager.h"
+#include "game/data/SaveCodec.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path TempData(const char* what) {
+    fs::path p = fs::temp_directory_path() / (std::string("quelt-bench-") + what + "-" + std::to_string(::getpid()));
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+}
+
+void BM_StartupToInit(benchmark::State& state) {
+    fs::path streaming = fs::path(QUELT_BUILD_DIR) / "StreamingAssets";
+    if (!fs::exists(streaming / "AssetBundles" / "Linux" / "sounds.quelt3d")) {
+        state.SkipWithError("no content bundles in the build folder: build the `content` target first");
+        return;
+    }
+    fs::path data = TempData("startup");
+    engine::Application::SetStreamingAssetsPathOverride(streaming.string());
+    engine::Application::SetPersistentDataPathOverride(data.string());
+    engine::Log::SetEcho(false);
+    engine::RegisterEngineComponents();
+    quelt::RegisterGameComponents();
+    for (auto _ : state) {
+        quelt::GameDataManager::ResetForTests();
+        engine::PlayerOptions o;
+        o.headless = true;
+        engine::Player player(o);
+        auto* gm = engine::GameObject::Create("GameManager")->AddComponent<quelt::GameManager>();
+        while (!gm->IsInitialised()) player.Frame();
+    }
+    fs::remove_all(data);
+}
+BENCHMARK(BM_StartupToInit)->Unit(benchmark::kMillisecond);
+
+void BM_SaveOf200Keys(benchmark::State& state) {
+    fs::path data = TempData("save");
+    engine::Application::SetPersistentDataPathOverride(data.string());
+    quelt::GameDataManager::ResetForTests();
+    quelt::GameDataManager::InitSerializeData({"GameGlobal"});
+    for (int i = 0; i < 200; ++i)
+        quelt::GameDataManager::SetSerializeData("GameGlobal", "Level" + std::to_string(i) + "Death", std::to_string(i));
+    int n = 0;
+    for (auto _ : state) {
+        quelt::GameDataManager::SetSerializeData("GameGlobal", "PassCount", std::to_string(++n));
+        quelt::GameDataManager::SaveChanged();
+    }
+    fs::remove_all(data);
+}
+BENCHMARK(BM_SaveOf200Keys)->Unit(benchmark::kMicrosecond);
+
+// The same save without the disk: what the frame spends before the file system's flush.
+void BM_SaveEncodeOf200Keys(benchmark::State& state) {
+    quelt::GameDataMap map;
+    for (int i = 0; i < 200; ++i) map.GetOrAdd("Level" + std::to_string(i) + "Death").Data = {std::to_string(i)};
+    for (auto _ : state) benchmark::DoNotOptimize(quelt::EncodeSaveFile(quelt::SaveJson(map)));
+}
+BENCHMARK(BM_SaveEncodeOf200Keys)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
