@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/templates/Reflection.h"
 
@@ -52,7 +53,9 @@ void CapturedScreen::OnDestroy() {
 }
 
 bool CapturedScreen::Capture() {
-    if (!m_Screen) m_Screen = std::make_unique<engine::Texture2D>(1, 1);
+    // The renderer fills a texture of exactly the screen's size.
+    int sw = std::max(1, engine::Screen::Width()), sh = std::max(1, engine::Screen::Height());
+    if (!m_Screen || m_Screen->Width() != sw || m_Screen->Height() != sh) m_Screen = std::make_unique<engine::Texture2D>(sw, sh);
     if (!engine::ScreenCapture::CaptureIntoTexture(*m_Screen)) return false;
     int ds = std::max(1, m_Downsample);
     int w = std::max(1, m_Screen->Width() / ds), h = std::max(1, m_Screen->Height() / ds);

@@ -66,6 +66,17 @@ struct State {
     bool initialised = false;
     int loads[3] = {0, 0, 0};
     std::unique_ptr<Worker> worker;
+    // The process ends with the worker stopped, never with a running thread object.
+    ~State() {
+        if (!worker) return;
+        {
+            std::lock_guard l(worker->lock);
+            worker->stop = true;
+            worker->tasks.clear();
+        }
+        worker->wake.notify_all();
+        if (worker->thread.joinable()) worker->thread.join();
+    }
 };
 
 State& S() {
