@@ -1,6 +1,7 @@
 #include "game/core/GameComponents.h"
 
 #include "engine/templates/ComponentRegistry.h"
+#include "game/ads/AdManager.h"
 #include "game/diagnostics/FPSCounter.h"
 #include "game/diagnostics/LogToScreen.h"
 #include "game/diagnostics/ScreenShot.h"
@@ -9,10 +10,13 @@
 #include "game/effects/PlayFrameBySprites.h"
 #include "game/effects/SwitchSprit.h"
 #include "game/effects/WorldPosStay.h"
+#include "game/ui/CapturedScreen.h"
 #include "game/ui/UIRoot.h"
 #include "game/ui/Window_Achieve.h"
 #include "game/ui/Window_CW.h"
 #include "game/ui/Window_Game.h"
+#include "game/ui/Window_Hint.h"
+#include "game/ui/Window_Result.h"
 #include "game/ui/Window_Setting.h"
 #include "game/ui/Window_Start.h"
 
@@ -39,6 +43,12 @@ void RegisterGameComponents() {
     reg.Register<Window_Setting>("Window_Setting");
     reg.Register<Window_CW>("Window_CW");
     reg.Register<Window_Achieve>("Window_Achieve");
+
+    // Advertising, the failure window and the hint window.
+    reg.Register<AdManager>("AdManager");
+    reg.Register<CapturedScreen>("CapturedScreen");
+    reg.Register<Window_Result>("Window_Result");
+    reg.Register<Window_Hint>("Window_Hint");
 }
 
 }  // namespace quelt

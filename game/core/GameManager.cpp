@@ -7,6 +7,7 @@
 #include "engine/platform/Application.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
+#include "game/ads/AdManager.h"
 #include "game/core/AppConst.h"
 #include "game/core/AssetBundleManager.h"
 #include "game/core/TemplateLoader.h"
@@ -79,7 +80,7 @@ void GameManager::Init() {
     engine::Text::SetDefaultFace(FaceFor(LanguageManager::Instance().m_LanguageNow));
     WindowManager::Instance()->Init();
     SoundManager::Instance()->Init();
-    Log::Info("start-up: the ad manager is not built yet");
+    AdManager::Instance()->Init();
     WindowManager::Instance()->OpenWindow(WindowName::Window_Start);
     SoundManager::Instance()->PlayBGM(SoundName::bgm_main);
     SoundManager* sound = SoundManager::Instance();

@@ -11,6 +11,7 @@
 #include "game/ui/UIRoot.h"
 #include "game/ui/WindowManager.h"
 #include "game/ui/Window_Game.h"
+#include "game/ui/Window_Result.h"
 
 namespace quelt {
 
@@ -77,8 +78,8 @@ void LevelBase::Failed(int failType, float delay) {
 
 engine::Routine LevelBase::FailAfter(int failType, float delay) {
     co_await engine::WaitSeconds(delay);
-    (void)failType;
-    engine::Log::Info("level: the failure window is not built yet");
+    if (auto* result = WindowManager::Instance()->OpenWindow<Window_Result>(WindowName::Window_Result))
+        result->OpenFail(failType);
 }
 
 void LevelBase::OnClose() {

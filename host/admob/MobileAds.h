@@ -1,0 +1,37 @@
+#pragma once
+// The desktop AdMob client: initialisation, the settings, and the worker thread every event comes
+// from (as on a phone, where the SDK calls back on its own thread). Ads are house ads drawn by
+// the engine above everything (HouseAdOverlay).
+#include <functional>
+#include <string>
+
+#include "host/admob/AdMobTypes.h"
+
+namespace host::admob {
+
+class MobileAds {
+public:
+    static void Initialize(const std::string& appId);
+    static bool IsInitialized();
+    static std::string AppId();
+
+    static void Configure(const AdMobSettings& settings);
+    static AdMobSettings Settings();
+
+    // Runs `task` on the worker thread after `delaySeconds` of wall-clock time (at once, on this
+    // thread, in synchronous mode).
+    static void Post(std::function<void()> task, double delaySeconds);
+    // Blocks until every task posted so far (and every task those posted) has run: the hand-off
+    // point for tests that use the real thread.
+    static void WaitIdle();
+    // Counts the attempt and says whether this load of `kind` fills.
+    static bool NextLoadFills(AdKind kind);
+    static int LoadCount(AdKind kind);
+    // True on the worker thread (tests check where events come from).
+    static bool OnWorkerThread();
+
+    // Stops the worker and puts settings, counts and the shared rewarded video back to the start.
+    static void Shutdown();
+};
+
+}  // namespace host::admob
