@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/scenes/StartScenes.h"
+#include "game/core/ProgramState.h"
 #include "tools/scenario/ScenarioRunner.h"
 
 int main(int argc, char** argv) {
@@ -41,5 +42,6 @@ int main(int argc, char** argv) {
         if (demo) app::BuildDemoScene(p);
         else app::BuildGameStartScene(p);
     }, std::cout);
+    runner.SetRestartHook(quelt::ResetProgramState);
     return runner.Run(scenario::ParseScript(text.str()));
 }

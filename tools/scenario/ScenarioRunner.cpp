@@ -326,6 +326,15 @@ bool ScenarioRunner::Execute(const Command& c) {
             return Fail(c, "no file " + a[0]);
         return true;
     }
+    if (v == "restart") {
+        // A new process would start with nothing in memory: the same here, but the data folder.
+        m_Player.reset();
+        m_Started = false;
+        if (m_Restart) m_Restart();
+        Start();
+        Record("restarted", {});
+        return true;
+    }
     if (v == "quit") return true;
     return Fail(c, "command not handled");
 }

@@ -40,6 +40,9 @@ public:
 
     // "Root/Child" from a scene root, or from any object whose name is unique.
     static engine::GameObject* FindObject(const std::string& path);
+    // Run between the old player and the new one on `restart`: static state of the program
+    // (the game's stores and singletons) goes back to how a fresh process has it.
+    void SetRestartHook(std::function<void()> hook) { m_Restart = std::move(hook); }
 
 private:
     bool Execute(const Command& c);
@@ -60,6 +63,7 @@ private:
     int m_LogListener = 0;
     bool m_Started = false;
     std::string m_Failure;
+    std::function<void()> m_Restart;
 };
 
 }  // namespace scenario

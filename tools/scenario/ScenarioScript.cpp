@@ -55,6 +55,7 @@ const std::map<std::string, Shape>& Shapes() {
         {"expect-active", {"s", "", false, "expect-active <path>"}},
         {"expect-inactive", {"s", "", false, "expect-inactive <path>"}},
         {"expect-file", {"s", "", false, "expect-file <name>"}},
+        {"restart", {"", "", false, "restart"}},
         {"quit", {"", "", false, "quit"}},
     };
     return shapes;

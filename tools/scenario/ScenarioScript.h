@@ -27,6 +27,7 @@
 //   expect-no-save <key>
 //   expect-active <path> | expect-inactive <path>
 //   expect-file <name>             a file in the persistent-data folder
+//   restart                        end the program and start it again on the same data folder
 //   quit
 #include <string>
 #include <vector>

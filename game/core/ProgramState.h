@@ -1,0 +1,9 @@
+#pragma once
+
+namespace quelt {
+
+// Puts the program's static state (the data store, the ad clients, the host bridge) back to how a
+// fresh process has it. The scenario runner's "restart" uses it between two players.
+void ResetProgramState();
+
+}  // namespace quelt
