@@ -10,6 +10,10 @@
 #include "game/effects/PlayFrameBySprites.h"
 #include "game/effects/SwitchSprit.h"
 #include "game/effects/WorldPosStay.h"
+#include "game/levels/Level0.h"
+#include "game/levels/Level1.h"
+#include "game/levels/Level2.h"
+#include "game/levels/Level3.h"
 #include "game/ui/CapturedScreen.h"
 #include "game/ui/UIRoot.h"
 #include "game/ui/Window_Achieve.h"
@@ -49,6 +53,11 @@ void RegisterGameComponents() {
     reg.Register<CapturedScreen>("CapturedScreen");
     reg.Register<Window_Result>("Window_Result");
     reg.Register<Window_Hint>("Window_Hint");
+    // Levels 0 to 3.
+    reg.Register<Level0>("Level0");
+    reg.Register<Level1>("Level1");
+    reg.Register<Level2>("Level2");
+    reg.Register<Level3>("Level3");
 }
 
 }  // namespace quelt
