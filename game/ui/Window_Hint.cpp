@@ -55,9 +55,13 @@ void Window_Hint::Reflect(engine::Reflector& r) {
 void Window_Hint::OnOpen() {
     Refresh();
     engine::Time::SetTimeScale(0);
+    engine::EventLog::Emit("game_time", {{"scale", engine::Time::TimeScale()}, {"by", "hint_opened"}});
 }
 
-void Window_Hint::OnClose() { engine::Time::SetTimeScale(1); }
+void Window_Hint::OnClose() {
+    engine::Time::SetTimeScale(1);
+    engine::EventLog::Emit("game_time", {{"scale", engine::Time::TimeScale()}, {"by", "hint_closed"}});
+}
 
 void Window_Hint::Refresh() {
     Window_Game* game = nullptr;

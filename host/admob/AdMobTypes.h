@@ -76,7 +76,7 @@ struct AdFill {
 
 struct AdMobSettings {
     AdFill banner, interstitial, rewarded;
-    double latencySeconds = 0.4;  // wall-clock time between a load and its event
+    double latencySeconds = 0.4;  // real time of the game between a load and its event
     float videoSeconds = 5;       // length of a house video, in real time of the game
     // Events are raised inside the call that causes them, on the calling thread (unit tests that
     // want no thread at all); otherwise from the client's worker thread.

@@ -6,7 +6,9 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "host/admob/RewardBasedVideoAd.h"
 
 namespace host::admob {
@@ -66,6 +68,11 @@ struct State {
     bool initialised = false;
     int loads[3] = {0, 0, 0};
     std::unique_ptr<Worker> worker;
+    // Delayed tasks wait for the game's real time, not the wall clock: a headless run steps frames
+    // faster than real time, and a load must take the same number of frames on every machine.
+    std::multimap<double, std::function<void()>> held;
+    engine::Engine* hookEngine = nullptr;
+    int hook = 0;
     // The process ends with the worker stopped, never with a running thread object.
     ~State() {
         if (!worker) return;
@@ -132,6 +139,17 @@ void MobileAds::Post(std::function<void()> task, double delaySeconds) {
         task();
         return;
     }
+    engine::Engine* e = engine::Engine::TryCurrent();
+    if (delaySeconds > 0 && e && !OnWorkerThread()) {
+        State& s = S();
+        std::lock_guard l(s.lock);
+        s.held.emplace(engine::Time::UnscaledTime() + delaySeconds, std::move(task));
+        if (s.hookEngine != e) {
+            s.hookEngine = e;
+            s.hook = e->AddPhaseHook(engine::FramePhase::Input, [] { ReleaseDue(); });
+        }
+        return;
+    }
     Worker& w = EnsureWorker();
     {
         std::lock_guard l(w.lock);
@@ -139,6 +157,20 @@ void MobileAds::Post(std::function<void()> task, double delaySeconds) {
         w.tasks.emplace(due, std::move(task));
     }
     w.wake.notify_all();
+}
+
+void MobileAds::ReleaseDue() {
+    std::vector<std::function<void()>> due;
+    {
+        State& s = S();
+        std::lock_guard l(s.lock);
+        double now = engine::Time::UnscaledTime();
+        while (!s.held.empty() && s.held.begin()->first <= now + 1e-9) {
+            due.push_back(std::move(s.held.begin()->second));
+            s.held.erase(s.held.begin());
+        }
+    }
+    for (auto& task : due) Post(std::move(task), 0);
 }
 
 void MobileAds::WaitIdle() {
@@ -190,6 +222,10 @@ void MobileAds::Shutdown() {
     }
     RewardBasedVideoAd::Instance().ResetForTests();
     std::lock_guard l(S().lock);
+    S().held.clear();
+    if (S().hookEngine && engine::Engine::TryCurrent() == S().hookEngine) S().hookEngine->RemovePhaseHook(S().hook);
+    S().hookEngine = nullptr;
+    S().hook = 0;
     S().settings = AdMobSettings{};
     S().appId.clear();
     S().initialised = false;

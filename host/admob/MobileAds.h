@@ -18,11 +18,13 @@ public:
     static void Configure(const AdMobSettings& settings);
     static AdMobSettings Settings();
 
-    // Runs `task` on the worker thread after `delaySeconds` of wall-clock time (at once, on this
-    // thread, in synchronous mode).
+    // Runs `task` on the worker thread after `delaySeconds` of the game's real time (the wall
+    // clock when no engine runs; at once, on this thread, in synchronous mode).
     static void Post(std::function<void()> task, double delaySeconds);
-    // Blocks until every task posted so far (and every task those posted) has run: the hand-off
-    // point for tests that use the real thread.
+    // Hands the delayed tasks that are due to the worker; runs at the start of every frame.
+    static void ReleaseDue();
+    // Blocks until every task handed to the worker so far (and every task those posted) has run:
+    // the hand-off point for tests that use the real thread. Delayed tasks not yet due wait on.
     static void WaitIdle();
     // Counts the attempt and says whether this load of `kind` fills.
     static bool NextLoadFills(AdKind kind);
