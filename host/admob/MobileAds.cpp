@@ -46,6 +46,7 @@ struct Worker {
             }
             auto first = tasks.begin();
             if (first->first > Clock::now()) {
+                idle.notify_all();
                 wake.wait_until(l, first->first);
                 continue;
             }
@@ -140,15 +141,17 @@ void MobileAds::Post(std::function<void()> task, double delaySeconds) {
         return;
     }
     engine::Engine* e = engine::Engine::TryCurrent();
-    if (delaySeconds > 0 && e && !OnWorkerThread()) {
+    if (e && !OnWorkerThread()) {
         State& s = S();
         std::lock_guard l(s.lock);
-        s.held.emplace(engine::Time::UnscaledTime() + delaySeconds, std::move(task));
         if (s.hookEngine != e) {
             s.hookEngine = e;
             s.hook = e->AddPhaseHook(engine::FramePhase::Input, [] { ReleaseDue(); });
         }
-        return;
+        if (delaySeconds > 0) {
+            s.held.emplace(engine::Time::UnscaledTime() + delaySeconds, std::move(task));
+            return;
+        }
     }
     Worker& w = EnsureWorker();
     {
@@ -171,6 +174,19 @@ void MobileAds::ReleaseDue() {
         }
     }
     for (auto& task : due) Post(std::move(task), 0);
+    // The events still come from the worker, but all that is due has come before this frame's
+    // behaviours run: a frame sees the same events however busy the machine is. The handlers only
+    // queue a value, so the wait is short; it is bounded so that a stuck handler cannot hang a frame.
+    Worker* w;
+    {
+        std::lock_guard l(S().lock);
+        w = S().worker.get();
+    }
+    if (!w || std::this_thread::get_id() == w->id) return;
+    std::unique_lock l(w->lock);
+    w->idle.wait_for(l, std::chrono::milliseconds(200), [w] {
+        return w->stop || (w->running == 0 && (w->tasks.empty() || w->tasks.begin()->first > Clock::now()));
+    });
 }
 
 void MobileAds::WaitIdle() {
