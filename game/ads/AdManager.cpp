@@ -94,12 +94,17 @@ void AdManager::Init() {
     ByteDanceManager::LoadRewardVideo(AppConst::ByteDanceRewardVideoID, 1);
     ByteDanceManager::LoadInterVideo(AppConst::ByteDanceInterID, 1);
 
-    // The house cards of the desktop clients are content of the others bundle.
+    // The house cards of the desktop clients are content of the others bundle; the controls on
+    // them (the close button) are the game's own, from the textures bundle.
     host::admob::HouseAdOverlay::SetArtSource([](const std::string& name) -> engine::Sprite* {
         AssetBundleManager* m = AssetBundleManager::Instance();
-        LoadedAssetBundle* loaded = nullptr;
-        if (!m || !m->GetLoadedAssetBundle(AssetBundleNames::others, loaded)) return nullptr;
-        return m->LoadAsset<engine::Sprite>(AssetBundleNames::others, name);
+        if (!m) return nullptr;
+        for (AssetBundleNames bundle : {AssetBundleNames::others, AssetBundleNames::textures}) {
+            LoadedAssetBundle* loaded = nullptr;
+            if (!m->GetLoadedAssetBundle(bundle, loaded)) continue;
+            if (auto* sprite = m->LoadAsset<engine::Sprite>(bundle, name)) return sprite;
+        }
+        return nullptr;
     });
     host::admob::MobileAds::Initialize(AppConst::AdMobID);
     m_AdmobRequest = host::admob::AdRequest::Default();

@@ -96,13 +96,18 @@ HouseAdOverlay* HouseAdOverlay::PlayVideo(bool rewarded, float seconds, std::fun
     back->SetAnchorMin({0, 0});
     back->SetAnchorMax({1, 1});
     back->SetSizeDelta({0, 0});
-    back->GetGameObject()->AddComponent<engine::Image>()->SetColor({0.02f, 0.02f, 0.03f, 0.96f});
+    back->GetGameObject()->AddComponent<engine::Image>()->SetColor({0.02f, 0.02f, 0.03f, 1});
     self->BuildCard(root, {1000, 833});
     self->m_Countdown = Label(root, "Countdown", "", 48, {700, 90}, {-150, 800}, kCream);
     engine::RectTransform* close = Child(root, "Close", {140, 140}, {430, 800});
     auto* ring = close->GetGameObject()->AddComponent<engine::Image>();
-    ring->SetColor(kBrass);
-    Label(close, "X", "X", 64, {120, 120}, {0, 0}, kPanel);
+    // The game's own close button when its art is at hand, a plain brass square otherwise.
+    if (engine::Sprite* art = g_Art ? g_Art("button_icon_close") : nullptr) {
+        ring->SetSprite(art);
+    } else {
+        ring->SetColor(kBrass);
+        Label(close, "X", "X", 64, {120, 120}, {0, 0}, kPanel);
+    }
     auto* button = close->GetGameObject()->AddComponent<engine::Button>();
     button->SetTargetGraphic(ring);
     engine::Ref<HouseAdOverlay> ref = self;
