@@ -1,11 +1,13 @@
 // The desktop player.
-//   quelt [--size WxH] [--demo] [--debug-overlays]
+//   quelt [--size WxH] [--demo] [--debug-overlays] [--events]
+// --events prints every event-log line (windows, levels, sounds, saves) to standard output.
 // --size tries phone shapes such as 1080x2340 or 1536x2048 (the window may be scaled down to fit).
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "app/scenes/StartScenes.h"
+#include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/Player.h"
 #include "engine/scene/GameObject.h"
@@ -18,7 +20,7 @@
 namespace {
 bool ParseSize(const char* text, int& w, int& h) { return std::sscanf(text, "%dx%d", &w, &h) == 2 && w > 0 && h > 0; }
 
-void Usage() { std::fprintf(stderr, "usage: quelt [--size WxH] [--demo] [--debug-overlays]\n"); }
+void Usage() { std::fprintf(stderr, "usage: quelt [--size WxH] [--demo] [--debug-overlays] [--events]\n"); }
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,6 +37,13 @@ int main(int argc, char** argv) {
             demo = true;
         } else if (a == "--debug-overlays") {
             options.debugGui = true;
+        } else if (a == "--events") {
+            engine::EventLog::AddListener([](const std::string& kind, const nlohmann::json& fields) {
+                nlohmann::json line = fields;
+                line["event"] = kind;
+                std::printf("%s\n", line.dump().c_str());
+                std::fflush(stdout);
+            });
         } else {
             Usage();
             return 2;

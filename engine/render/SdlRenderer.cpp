@@ -142,7 +142,10 @@ private:
     SDL_Texture* Acquire(const Texture2D* t);
     bool Upload(const Texture2D* t, CachedTexture& entry, bool fresh);
     bool TryQuad(const DrawVertex* q[4], SDL_Texture* texture, int texW, int texH);
-    void AddTriangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c);
+    void AddTriangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c) { AddTriangle(a, b, c, m_TexW, m_TexH, 0); }
+    void AddTriangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c, int texW, int texH, int depth);
+    static constexpr float kMaxSoftwareTriangle = 512;
+    int m_TexW = 0, m_TexH = 0;  // the texture of the command being drawn
     void AddQuadTriangles(const DrawVertex* const q[4]);
     bool CopyScaledThroughClip(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, Color32 tint);
     static bool Inside(const SDL_FRect& r, const SDL_Rect& clip);
@@ -232,7 +235,38 @@ SDL_Texture* SdlRenderer::Acquire(const Texture2D* t) {
     return entry.texture;
 }
 
-void SdlRenderer::AddTriangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c) {
+namespace {
+DrawVertex Mid(const DrawVertex& a, const DrawVertex& b) {
+    DrawVertex m;
+    m.x = (a.x + b.x) * 0.5f;
+    m.y = (a.y + b.y) * 0.5f;
+    m.u = (a.u + b.u) * 0.5f;
+    m.v = (a.v + b.v) * 0.5f;
+    m.r = uint8_t((a.r + b.r + 1) / 2);
+    m.g = uint8_t((a.g + b.g + 1) / 2);
+    m.b = uint8_t((a.b + b.b + 1) / 2);
+    m.a = uint8_t((a.a + b.a + 1) / 2);
+    return m;
+}
+}  // namespace
+
+void SdlRenderer::AddTriangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c, int texW, int texH,
+                              int depth) {
+    // SDL's software triangle filler loses precision on big triangles of big textures and
+    // samples outside the texture; smaller pieces keep its arithmetic in range.
+    if (m_IsSoftware && depth < 6) {
+        auto span = [](float p, float q, float r) { return std::max({p, q, r}) - std::min({p, q, r}); };
+        float screen = std::max(span(a.x, b.x, c.x), span(a.y, b.y, c.y));
+        float texels = std::max(span(a.u, b.u, c.u) * float(texW), span(a.v, b.v, c.v) * float(texH));
+        if (screen > kMaxSoftwareTriangle || texels > kMaxSoftwareTriangle) {
+            DrawVertex ab = Mid(a, b), bc = Mid(b, c), ca = Mid(c, a);
+            AddTriangle(a, ab, ca, texW, texH, depth + 1);
+            AddTriangle(ab, b, bc, texW, texH, depth + 1);
+            AddTriangle(ca, bc, c, texW, texH, depth + 1);
+            AddTriangle(ab, bc, ca, texW, texH, depth + 1);
+            return;
+        }
+    }
     for (const DrawVertex* v : {&a, &b, &c}) {
         SDL_Vertex s;
         s.position = {v->x, v->y};
@@ -423,6 +457,8 @@ void SdlRenderer::Draw(const DrawList& list) {
             texW = cmd.texture->Width();
             texH = cmd.texture->Height();
         }
+        m_TexW = texW;
+        m_TexH = texH;
         m_ClipActive = cmd.clipped;
         m_Clip = {cmd.clip.x, cmd.clip.y, cmd.clip.w, cmd.clip.h};
         SDL_RenderSetClipRect(m_Renderer, cmd.clipped ? &m_Clip : nullptr);

@@ -4,7 +4,6 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Screen.h"
-#include "engine/templates/ComponentRegistry.h"
 #include "engine/templates/Reflection.h"
 #include "game/ads/ByteDanceManager.h"
 #include "game/core/AppConst.h"
@@ -15,6 +14,7 @@
 #include "game/data/GameDataManager.h"
 #include "game/sound/SoundManager.h"
 #include "game/ui/WindowManager.h"
+#include "game/ui/Window_CW.h"
 #include "host/admob/BannerView.h"
 #include "host/admob/HouseAdOverlay.h"
 #include "host/admob/InterstitialAd.h"
@@ -205,23 +205,14 @@ void AdManager::Later(int seconds, Action fn) {
     });
 }
 
-// The confirm window with a notice. The window's class comes with the other windows; it is
-// reached through its bound methods so that this manager needs only the window base.
+// The confirm window with a notice.
 void AdManager::OpenNotice(LanguageID text) {
-    const char* method = text == LanguageID::TxtLackNet ? "ShowLackNet" : "ShowLackAD";
-    engine::EventLog::Emit("ad_notice", {{"text", int(text)}, {"method", method}});
+    engine::EventLog::Emit("ad_notice", {{"text", int(text)}});
     WindowManager* wm = WindowManager::Instance();
-    WindowBase* cw = wm ? wm->OpenWindowBase(WindowName::Window_CW) : nullptr;
+    Window_CW* cw = wm ? wm->OpenWindow<Window_CW>(WindowName::Window_CW) : nullptr;
     if (!cw) return;
-    const engine::ComponentType* type = engine::ComponentRegistry::Instance().TypeOf(cw);
-    if (type) {
-        auto it = type->methods.find(method);
-        if (it != type->methods.end() && it->second.arg == engine::CallArg::Kind::None) {
-            it->second.invoke(cw, {});
-            return;
-        }
-    }
-    engine::Log::Error(engine::Str("ads: the confirm window has no ", method));
+    if (text == LanguageID::TxtLackNet) cw->ShowLackNet();
+    else cw->ShowLackAD();
 }
 
 // ---- AdMob client callbacks: any thread, queue only.

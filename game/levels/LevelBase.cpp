@@ -58,7 +58,7 @@ engine::Routine LevelBase::OpenDoorAfter(float delay) {
     co_await engine::WaitSeconds(delay);
     BlockInput(false);
     if (Window_Game* w = m_WindowGame.Get(); w && w->m_NextTrigger) w->m_NextTrigger->SetRaycastTarget(true);
-    SoundManager::Instance()->PlayEffect(SoundName::effect_doorOpen, 1);
+    if (SoundManager* s = SoundManager::Instance()) s->PlayEffect(SoundName::effect_doorOpen, 1);
     if (m_DoorClose) m_DoorClose->SetActive(false);
     if (m_DoorOpen) m_DoorOpen->SetActive(true);
     MyUtility::Shake(0);
@@ -78,7 +78,8 @@ void LevelBase::Failed(int failType, float delay) {
 
 engine::Routine LevelBase::FailAfter(int failType, float delay) {
     co_await engine::WaitSeconds(delay);
-    if (auto* result = WindowManager::Instance()->OpenWindow<Window_Result>(WindowName::Window_Result))
+    WindowManager* windows = WindowManager::Instance();
+    if (auto* result = windows ? windows->OpenWindow<Window_Result>(WindowName::Window_Result) : nullptr)
         result->OpenFail(failType);
 }
 

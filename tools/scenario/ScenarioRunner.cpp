@@ -223,6 +223,14 @@ bool ScenarioRunner::Execute(const Command& c) {
         }
         return true;
     }
+    if (v == "press-at") {
+        float x, y;
+        if (!ElementCentre(c, a[0], x, y)) return false;
+        int id = a.size() > 3 ? std::stoi(a[3]) : 0;
+        Input::Enqueue(RawInputEvent::TouchDown(id, {x + f(1), y - f(2)}));
+        p.Frame();
+        return true;
+    }
     if (v == "drag" || v == "drag-to") {
         float x, y, tx, ty;
         if (!ElementCentre(c, a[0], x, y)) return false;

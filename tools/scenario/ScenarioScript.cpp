@@ -41,6 +41,7 @@ const std::map<std::string, Shape>& Shapes() {
         {"release", {"i", "", false, "release <pointer>"}},
         {"tap", {"s", "", false, "tap <path>"}},
         {"press-on", {"s", "i", false, "press-on <path> [pointer]"}},
+        {"press-at", {"snn", "i", false, "press-at <path> <dx> <dy> [pointer]"}},
         {"drag", {"snn", "di", false, "drag <path> <dx> <dy> [seconds] [pointer]"}},
         {"drag-to", {"ss", "di", false, "drag-to <path> <target path> [seconds] [pointer]"}},
         {"move-by", {"inn", "d", false, "move-by <pointer> <dx> <dy> [seconds]"}},

@@ -14,6 +14,7 @@
 //   release <pointer>
 //   tap <path>                     press and release at the element's centre
 //   press-on <path> [pointer]
+//   press-at <path> <dx> <dy> [pointer]   press that far (pixels, y down) from the element's centre
 //   drag <path> <dx> <dy> [seconds] [pointer]     press on it, move by dx, dy (y down), release
 //   drag-to <path> <target path> [seconds] [pointer]
 //   move-by <pointer> <dx> <dy> [seconds]

@@ -295,6 +295,33 @@ TEST(TextureCache, ApplyReuploadsOncePerFrame) {
     EXPECT_EQ(r->CachedTextureCount(), 1u);
 }
 
+// Big triangles of a big texture used to sample outside the texture on the software renderer
+// (noise over half the screen); they are drawn in pieces now.
+TEST(TexturedQuads, BigTrianglesOfBigTexturesSampleOnlyTheTexture) {
+    const int w = 1080, h = 2400;
+    auto tex = std::make_unique<Texture2D>(w, h, std::vector<Color32>(size_t(w) * h, Color32{40, 90, 160, 255}));
+    auto r = Software(540, 960);
+    DrawList list;
+    DrawVertex q[4];
+    // A slight skew keeps it off the copy path: this is what goes through triangles.
+    float xs[4] = {-20, 560, 540, 0}, ys[4] = {-10, 0, 970, 960}, us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
+    for (int i = 0; i < 4; ++i) {
+        q[i].x = xs[i];
+        q[i].y = ys[i];
+        q[i].u = us[i];
+        q[i].v = vs[i];
+    }
+    list.AddQuad(tex.get(), q);
+    auto px = DrawAndRead(*r, list);
+    int wrong = 0;
+    for (int y = 20; y < 940; y += 7)
+        for (int x = 20; x < 520; x += 7) {
+            Color32 c = At(px, 540, x, y);
+            wrong += std::abs(c.r - 40) > 6 || std::abs(c.g - 90) > 6 || std::abs(c.b - 160) > 6;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
 // A marked block is uploaded on its own; what lies outside it keeps the picture already uploaded.
 TEST(TextureCache, ApplyRegionUploadsJustTheMarkedBlock) {
     std::vector<Color32> red(16 * 16, Color32{255, 0, 0, 255});
