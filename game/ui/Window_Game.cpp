@@ -171,7 +171,7 @@ void Window_Game::Btn_Setting() {
 
 void Window_Game::Btn_Help() {
     PlayClick();
-    engine::Log::Info("game window: the hint window is not built yet");
+    WindowManager::Instance()->OpenWindow(WindowName::Window_Hint);
 }
 
 void Window_Game::Btn_Death() {
