@@ -46,8 +46,10 @@ struct Worker {
             }
             auto first = tasks.begin();
             if (first->first > Clock::now()) {
+                // A copy: the task may be taken away (or the list cleared) while this waits.
+                Clock::time_point due = first->first;
                 idle.notify_all();
-                wake.wait_until(l, first->first);
+                wake.wait_until(l, due);
                 continue;
             }
             std::function<void()> task = std::move(first->second);
