@@ -10,6 +10,7 @@
 #include "game/effects/PlayFrameBySprites.h"
 #include "game/effects/SwitchSprit.h"
 #include "game/effects/WorldPosStay.h"
+#include "game/levels/Level49.h"
 #include "game/ui/CapturedScreen.h"
 #include "game/ui/UIRoot.h"
 #include "game/ui/Window_Achieve.h"
@@ -49,6 +50,9 @@ void RegisterGameComponents() {
     reg.Register<CapturedScreen>("CapturedScreen");
     reg.Register<Window_Result>("Window_Result");
     reg.Register<Window_Hint>("Window_Hint");
+
+    // Levels 49 to 54.
+    reg.Register<Level49>("Level49");
 }
 
 }  // namespace quelt
