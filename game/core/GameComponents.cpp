@@ -12,6 +12,7 @@
 #include "game/effects/WorldPosStay.h"
 #include "game/levels/Level49.h"
 #include "game/levels/Level50.h"
+#include "game/levels/Level51.h"
 #include "game/ui/CapturedScreen.h"
 #include "game/ui/UIRoot.h"
 #include "game/ui/Window_Achieve.h"
@@ -55,6 +56,7 @@ void RegisterGameComponents() {
     // Levels 49 to 54.
     reg.Register<Level49>("Level49");
     reg.Register<Level50>("Level50");
+    reg.Register<Level51>("Level51");
 }
 
 }  // namespace quelt
