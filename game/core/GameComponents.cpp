@@ -13,6 +13,7 @@
 #include "game/levels/Level49.h"
 #include "game/levels/Level50.h"
 #include "game/levels/Level51.h"
+#include "game/levels/Level52.h"
 #include "game/ui/CapturedScreen.h"
 #include "game/ui/UIRoot.h"
 #include "game/ui/Window_Achieve.h"
@@ -57,6 +58,7 @@ void RegisterGameComponents() {
     reg.Register<Level49>("Level49");
     reg.Register<Level50>("Level50");
     reg.Register<Level51>("Level51");
+    reg.Register<Level52>("Level52");
 }
 
 }  // namespace quelt
