@@ -14,6 +14,7 @@
 #include "game/levels/Level50.h"
 #include "game/levels/Level51.h"
 #include "game/levels/Level52.h"
+#include "game/levels/Level53.h"
 #include "game/ui/CapturedScreen.h"
 #include "game/ui/UIRoot.h"
 #include "game/ui/Window_Achieve.h"
@@ -59,6 +60,7 @@ void RegisterGameComponents() {
     reg.Register<Level50>("Level50");
     reg.Register<Level51>("Level51");
     reg.Register<Level52>("Level52");
+    reg.Register<Level53>("Level53");
 }
 
 }  // namespace quelt
