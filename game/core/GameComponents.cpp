@@ -15,6 +15,7 @@
 #include "game/levels/Level51.h"
 #include "game/levels/Level52.h"
 #include "game/levels/Level53.h"
+#include "game/levels/Level54.h"
 #include "game/ui/CapturedScreen.h"
 #include "game/ui/UIRoot.h"
 #include "game/ui/Window_Achieve.h"
@@ -61,6 +62,7 @@ void RegisterGameComponents() {
     reg.Register<Level51>("Level51");
     reg.Register<Level52>("Level52");
     reg.Register<Level53>("Level53");
+    reg.Register<Level54>("Level54");
 }
 
 }  // namespace quelt
