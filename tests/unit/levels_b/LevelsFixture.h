@@ -101,10 +101,21 @@ protected:
         std::vector<uint8_t> small = png(4), rust = png(150);
         for (auto& stem : m_Art) {
             bool big = stem == "l51_rust";
-            textures.Add(stem + "_tex", engine::AssetType::Texture, std::span<const uint8_t>(big ? rust : small));
+            std::vector<uint8_t> bytes = big ? rust : small;
+            engine::Rect rect = big ? engine::Rect{0, 0, 150, 150} : engine::Rect{0, 0, 4, 4};
+            if (!m_PictureDir.empty()) {
+                // Real pictures, rendered from the SVG files beforehand, for looking at the levels.
+                std::ifstream in(m_PictureDir + "/" + stem + ".png", std::ios::binary);
+                std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+                if (auto t = engine::Texture2D::FromPng(file, stem)) {
+                    bytes = std::move(file);
+                    rect = {0, 0, float(t->Width()), float(t->Height())};
+                }
+            }
+            textures.Add(stem + "_tex", engine::AssetType::Texture, std::span<const uint8_t>(bytes));
             engine::Sprite::Description d;
             d.texture = stem + "_tex";
-            d.rect = big ? engine::Rect{0, 0, 150, 150} : engine::Rect{0, 0, 4, 4};
+            d.rect = rect;
             textures.Add(stem, engine::AssetType::Sprite, engine::Sprite::DescriptionToJson(d));
         }
         for (int n = 49; n <= 54; ++n) {
@@ -209,6 +220,7 @@ protected:
         EXPECT_FALSE(DoorOpen(l));
     }
 
+    std::string m_PictureDir;  // when set: PNG renderings of the art instead of blank pictures
     GameManager* m_Game = nullptr;
     Window_Game* m_Window = nullptr;
     engine::Canvas* m_Canvas = nullptr;
