@@ -164,14 +164,14 @@ void Level49::CrashClick() {
     m_IsCrash = false;
     if (full) {
         ++m_CrashCount;
-        Smash(45, 1.4f, true);
+        Smash(45, 1.4f);
         if (m_CrashCount > 3) OpenDoor();
     } else {
-        Smash(25, 1.2f, false);
+        Smash(25, 1.2f);
     }
 }
 
-void Level49::Smash(float angle, float scale, bool) {
+void Level49::Smash(float angle, float scale) {
     if (!m_IronChain || !m_IronBall) return;
     engine::Transform* chain = m_IronChain->GetTransform();
     engine::Transform* ball = m_IronBall->GetTransform();

@@ -49,7 +49,8 @@ public:
 private:
     void StartSwing();
     void LowerCeiling();
-    void Smash(float angle, float scale, bool counted);
+    // The swing at the screen and back; a full smash turns further and grows the ball more.
+    void Smash(float angle, float scale);
     void ShowCrack(int count);
 
     engine::Sequence m_ThornShake;

@@ -58,7 +58,6 @@ void Level51::PointerClick() {
     }
     Failed(0, 5);
     Rattle(false);
-    engine::Transform* knob = doorknob->GetTransform();
     engine::RectTransform* shadow = doorknobShadow->GetRectTransform();
     float floorY = shadow->GetAnchoredPosition().y - 475;
     Tweens::NewSequence()
@@ -82,7 +81,6 @@ void Level51::PointerClick() {
             Play(SoundName::effect_doordown);
         })
         .SetTarget(this);
-    (void)knob;
 }
 
 void Level51::DoorFallStep(int step) {

@@ -34,7 +34,9 @@ TEST_F(Level52Test, TheFourBallsAroundTheEmptyCentreOpenTheDoor) {
         PutOn(i, cells[i]);
         EXPECT_EQ(Anchored(i), level->setPos[size_t(cells[i])]) << "snapped onto its cell";
         EXPECT_FALSE(level->shadows[size_t(i)]->ActiveSelf());
-        if (i < 3) EXPECT_FALSE(level->GameFinish());
+        if (i < 3) {
+            EXPECT_FALSE(level->GameFinish());
+        }
     }
     EXPECT_FLOAT_EQ(Ball(2)->GetFillAmount(), 0.9f) << "the right-hand column sits behind the rim";
     EXPECT_FLOAT_EQ(Ball(0)->GetFillAmount(), 1);

@@ -87,9 +87,9 @@ protected:
         fs::path dir = m_Root / "streaming" / "AssetBundles" / "Linux";
         fs::create_directories(dir);
         engine::BundleWriter gamedatas, textures, prefabs, sounds, others, manifest;
-        std::string info = R"({"Datas":[)";
-        for (int n = 49; n <= 54; ++n) info += (n > 49 ? "," : "") + std::string(R"({"Data":[")") + std::to_string(n) + R"(","Level)" + std::to_string(n) + R"("]})";
-        gamedatas.Add("GameData_LevelInfo", engine::AssetType::TextAsset, info + "]}");
+        nlohmann::json info = {{"Datas", nlohmann::json::array()}};
+        for (int n = 49; n <= 54; ++n) info["Datas"].push_back({{"Data", {std::to_string(n), "Level" + std::to_string(n)}}});
+        gamedatas.Add("GameData_LevelInfo", engine::AssetType::TextAsset, info.dump());
         gamedatas.Add("GameData_Language", engine::AssetType::TextAsset, std::string(kLanguage));
         auto png = [this](int size) {
             std::vector<engine::Color32> px(size_t(size * size), engine::Color32{120, 60, 20, 255});
