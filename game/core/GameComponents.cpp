@@ -14,6 +14,12 @@
 #include "game/levels/Level1.h"
 #include "game/levels/Level2.h"
 #include "game/levels/Level3.h"
+#include "game/levels/Level49.h"
+#include "game/levels/Level50.h"
+#include "game/levels/Level51.h"
+#include "game/levels/Level52.h"
+#include "game/levels/Level53.h"
+#include "game/levels/Level54.h"
 #include "game/ui/CapturedScreen.h"
 #include "game/ui/UIRoot.h"
 #include "game/ui/Window_Achieve.h"
@@ -58,6 +64,14 @@ void RegisterGameComponents() {
     reg.Register<Level1>("Level1");
     reg.Register<Level2>("Level2");
     reg.Register<Level3>("Level3");
+
+    // Levels 49 to 54.
+    reg.Register<Level49>("Level49");
+    reg.Register<Level50>("Level50");
+    reg.Register<Level51>("Level51");
+    reg.Register<Level52>("Level52");
+    reg.Register<Level53>("Level53");
+    reg.Register<Level54>("Level54");
 }
 
 }  // namespace quelt

@@ -1,0 +1,150 @@
+#include "game/levels/Level49.h"
+
+#include "engine/core/Time.h"
+#include "tests/unit/levels_b/LevelsFixture.h"
+
+namespace quelt::testing {
+namespace {
+
+using engine::Vector2;
+using engine::Vector3;
+
+class Level49Test : public LevelsFixture {
+protected:
+    void SetUp() override {
+        LevelsFixture::SetUp();
+        level = Open<Level49>(49);
+        ASSERT_NE(level, nullptr);
+    }
+    void TearDown() override {
+        engine::Time::SetTimeScale(1);
+        LevelsFixture::TearDown();
+    }
+    float ChainY() const { return level->m_IronChain->GetTransform()->GetLocalPosition().y; }
+    float ChainZ() const { return level->m_IronChain->GetTransform()->GetLocalEulerAngles().z; }
+    float ThornY() const { return level->m_IronThorn->GetTransform()->GetLocalPosition().y; }
+    // The visible lower end of the chain, wherever it hangs now.
+    Vector2 ChainGrip() const { return WorldOf(level->m_BallTargetPoint.Get()) + Vector2{0, 150}; }
+    void PullChain(float by) { Drag(ChainGrip(), ChainGrip() + Vector2{0, -by}); }
+    void HookBall() {
+        Drag(WorldOf(level->m_IronBall.Get()), WorldOf(level->m_BallTargetPoint.Get()) + Vector2{10, -20});
+        Seconds(0.2f);
+    }
+    void Accelerate(float y) {
+        engine::Input::SetAccelerationOverride(Vector3{0, y, -0.3f});
+        Frames(1);
+    }
+    // One shake of the device: a swing up past half a g and one down past it.
+    void Shake() {
+        Accelerate(1.2f);
+        Accelerate(-1.2f);
+        Accelerate(0);
+    }
+    Level49* level = nullptr;
+};
+
+TEST_F(Level49Test, FourFullSmashesOpenTheDoorAndLiftTheSpikes) {
+    PullChain(600);
+    EXPECT_FLOAT_EQ(ChainY(), 1110) << "pulled past the bottom, held at the bottom";
+    EXPECT_TRUE(level->m_IsDragBall);
+    EXPECT_FALSE(level->m_IronChain->GetRaycastTarget()) << "locked";
+    HookBall();
+    ASSERT_TRUE(level->m_IsIronBallOn);
+    EXPECT_EQ(level->m_IronBall->GetTransform()->GetParent(), level->m_IronChain->GetTransform());
+    Seconds(1);
+    EXPECT_NE(ChainZ(), 0) << "the ball swings";
+    EXPECT_GE(PlayCount("effect_flyOver"), 1);
+    for (int smash = 1; smash <= 4; ++smash) {
+        if (smash == 4) Seconds(1.5f);  // past the ceiling's step at 5 s, so the lift is seen alone
+        Shake();
+        EXPECT_EQ(level->m_CrashCount, smash);
+        Seconds(0.9f);  // the smash plays out
+        EXPECT_TRUE(level->m_CrashImage[size_t(smash)]->IsEnabled());
+        EXPECT_FALSE(level->m_CrashImage[size_t(smash - 1)]->IsEnabled()) << "one crack picture at a time";
+    }
+    EXPECT_EQ(PlayCount("effect_stone"), 4);
+    EXPECT_FLOAT_EQ(ThornY(), 700) << "the spikes went up";
+    ExpectWon(level, 49, 0.2f);
+    Shake();
+    EXPECT_EQ(level->m_CrashCount, 4) << "nothing counts once the door is open";
+}
+
+TEST_F(Level49Test, HookingTheBallFirstAndLockingTheChainAfterAlsoSwings) {
+    // Hook it while the chain hangs high: the hook is where the chain's end is now.
+    HookBall();
+    ASSERT_TRUE(level->m_IsIronBallOn);
+    Seconds(1);
+    EXPECT_FLOAT_EQ(ChainZ(), 0) << "no swing while the chain is up";
+    Shake();
+    EXPECT_EQ(level->m_CrashCount, 0) << "a shake without a swing is a weak one";
+    Seconds(1);
+    PullChain(600);
+    Seconds(1);
+    EXPECT_NE(ChainZ(), 0);
+    Shake();
+    EXPECT_EQ(level->m_CrashCount, 1);
+}
+
+TEST_F(Level49Test, TheChainOnlyGoesDownAndSpringsBackUnlessItReachedTheBottom) {
+    Vector2 grip = ChainGrip();
+    Drag(grip, grip + Vector2{0, 200});
+    EXPECT_FLOAT_EQ(ChainY(), 1540) << "pulling up does nothing";
+    Drag(grip, grip + Vector2{0, -428});  // the chain stops at 1112, short of the bottom
+    EXPECT_FALSE(level->m_IsDragBall);
+    Seconds(0.5f);
+    EXPECT_FLOAT_EQ(ChainY(), 1540) << "sprung back";
+    EXPECT_TRUE(level->m_IronChain->GetRaycastTarget());
+}
+
+TEST_F(Level49Test, ShakesCountOnlyWhileTheBallSwingsAndTheGameRuns) {
+    struct Case {
+        const char* what;
+        bool hook;
+        float timeScale;
+    } cases[] = {{"before the ball is hooked", false, 1}, {"while the game is stopped", true, 0}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        if (c.hook) {
+            PullChain(600);
+            HookBall();
+            Seconds(1);
+        }
+        engine::Time::SetTimeScale(c.timeScale);
+        for (int i = 0; i < 3; ++i) Shake();
+        EXPECT_EQ(level->shakeCount, 0);
+        EXPECT_EQ(level->m_CrashCount, 0);
+        engine::Time::SetTimeScale(1);
+    }
+}
+
+TEST_F(Level49Test, AShakeDuringASmashIsWeakAndTheNextIsFullAgain) {
+    PullChain(600);
+    HookBall();
+    Seconds(1);
+    Shake();
+    ASSERT_EQ(level->m_CrashCount, 1);
+    Seconds(0.2f);
+    Shake();
+    EXPECT_EQ(level->m_CrashCount, 1) << "weak";
+    Seconds(1);
+    Shake();
+    EXPECT_EQ(level->m_CrashCount, 2);
+}
+
+TEST_F(Level49Test, TheCeilingComesDownInFourStepsAndKillsAfterTwentySeconds) {
+    float start = ThornY();
+    Seconds(6.2f);  // the step's shake is over
+    EXPECT_NEAR(ThornY(), start - 150, 0.5f);
+    Seconds(5);
+    EXPECT_NEAR(ThornY(), start - 300, 0.5f);
+    EXPECT_EQ(Count("failure"), 0);
+    Seconds(8.9f);
+    ExpectDied(level);
+    Seconds(1.5f);
+    EXPECT_FLOAT_EQ(ThornY(), -200) << "the spikes fell on the player";
+}
+
+}  // namespace
+}  // namespace quelt::testing
