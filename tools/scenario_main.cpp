@@ -10,6 +10,10 @@
 
 #include "app/scenes/StartScenes.h"
 #include "game/core/ProgramState.h"
+#include "game/data/GameDataManager.h"
+#include "game/levels/LevelBase.h"
+#include "game/ui/WindowManager.h"
+#include "game/ui/Window_Game.h"
 #include "tools/scenario/ScenarioRunner.h"
 
 int main(int argc, char** argv) {
@@ -43,5 +47,15 @@ int main(int argc, char** argv) {
         else app::BuildGameStartScene(p);
     }, std::cout);
     runner.SetRestartHook(quelt::ResetProgramState);
+    runner.SetOpenLevelHook([](int index) {
+        const auto* row = quelt::GameDataManager::GetData("LevelInfo", std::to_string(index));
+        auto* windows = quelt::WindowManager::Instance();
+        if (!row || row->size() < 2 || !windows) return false;
+        auto* game = windows->OpenWindow<quelt::Window_Game>(quelt::WindowName::Window_Game);
+        if (!game) return false;
+        windows->CloseWindow(quelt::WindowName::Window_Start);
+        game->OpenLevel(index, (*row)[1]);
+        return game->LevelNow() != nullptr;
+    });
     return runner.Run(scenario::ParseScript(text.str()));
 }

@@ -334,6 +334,11 @@ bool ScenarioRunner::Execute(const Command& c) {
             return Fail(c, "no file " + a[0]);
         return true;
     }
+    if (v == "open-level") {
+        if (!m_OpenLevel || !m_OpenLevel(std::stoi(a[0]))) return Fail(c, "level " + a[0] + " cannot be opened");
+        p.Frame();
+        return true;
+    }
     if (v == "restart") {
         // A new process would start with nothing in memory: the same here, but the data folder.
         m_Player.reset();

@@ -43,6 +43,8 @@ public:
     // Run between the old player and the new one on `restart`: static state of the program
     // (the game's stores and singletons) goes back to how a fresh process has it.
     void SetRestartHook(std::function<void()> hook) { m_Restart = std::move(hook); }
+    // What "open-level <index>" does (the game installs it); false when the level cannot be opened.
+    void SetOpenLevelHook(std::function<bool(int)> hook) { m_OpenLevel = std::move(hook); }
 
 private:
     bool Execute(const Command& c);
@@ -64,6 +66,7 @@ private:
     bool m_Started = false;
     std::string m_Failure;
     std::function<void()> m_Restart;
+    std::function<bool(int)> m_OpenLevel;
 };
 
 }  // namespace scenario
