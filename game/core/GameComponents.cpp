@@ -14,6 +14,7 @@
 #include "game/levels/Level1.h"
 #include "game/levels/Level2.h"
 #include "game/levels/Level3.h"
+#include "game/levels/Level4.h"
 #include "game/ui/CapturedScreen.h"
 #include "game/ui/UIRoot.h"
 #include "game/ui/Window_Achieve.h"
@@ -58,6 +59,8 @@ void RegisterGameComponents() {
     reg.Register<Level1>("Level1");
     reg.Register<Level2>("Level2");
     reg.Register<Level3>("Level3");
+    // Levels 4 to 6 and 33.
+    reg.Register<Level4>("Level4");
 }
 
 }  // namespace quelt
