@@ -15,6 +15,7 @@
 #include "game/levels/Level2.h"
 #include "game/levels/Level3.h"
 #include "game/levels/Level4.h"
+#include "game/levels/Level5.h"
 #include "game/ui/CapturedScreen.h"
 #include "game/ui/UIRoot.h"
 #include "game/ui/Window_Achieve.h"
@@ -61,6 +62,7 @@ void RegisterGameComponents() {
     reg.Register<Level3>("Level3");
     // Levels 4 to 6 and 33.
     reg.Register<Level4>("Level4");
+    reg.Register<Level5>("Level5");
 }
 
 }  // namespace quelt

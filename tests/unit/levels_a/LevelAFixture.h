@@ -51,6 +51,9 @@ inline nlohmann::json ReadLevelTemplate(const std::string& name) {
 
 class LevelAFixture : public GameFixture {
 public:
+    using GameFixture::Count;
+    using GameFixture::Frames;
+
     void SetUp() override {
         GameFixture::SetUp();
         // The levels' templates go into prefabs, so that the game window can host them.
