@@ -16,6 +16,7 @@
 #include "game/levels/Level3.h"
 #include "game/levels/Level4.h"
 #include "game/levels/Level5.h"
+#include "game/levels/Level6.h"
 #include "game/ui/CapturedScreen.h"
 #include "game/ui/UIRoot.h"
 #include "game/ui/Window_Achieve.h"
@@ -63,6 +64,7 @@ void RegisterGameComponents() {
     // Levels 4 to 6 and 33.
     reg.Register<Level4>("Level4");
     reg.Register<Level5>("Level5");
+    reg.Register<Level6>("Level6");
 }
 
 }  // namespace quelt

@@ -53,6 +53,7 @@ class LevelAFixture : public GameFixture {
 public:
     using GameFixture::Count;
     using GameFixture::Frames;
+    static constexpr float kGrowIn = 1.4f;  // a level opened first grows in from 0.75 after 1 s
 
     void SetUp() override {
         GameFixture::SetUp();
@@ -127,7 +128,7 @@ public:
         L* level = dynamic_cast<L*>(m_Window->LevelNow());
         EXPECT_NE(level, nullptr);
         if (!level) return nullptr;
-        Seconds(1.4f);  // the level grows in from 0.75 after 1 s
+        Seconds(kGrowIn);
         m_Events.clear();
         return level;
     }
