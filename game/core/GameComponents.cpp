@@ -16,7 +16,10 @@
 #include "game/levels/Level3.h"
 #include "game/levels/Level4.h"
 #include "game/levels/Level5.h"
+#include "game/levels/Level33.h"
 #include "game/levels/Level6.h"
+#include "game/levels/LeftCollider.h"
+#include "game/levels/RightCollider.h"
 #include "game/ui/CapturedScreen.h"
 #include "game/ui/UIRoot.h"
 #include "game/ui/Window_Achieve.h"
@@ -65,6 +68,9 @@ void RegisterGameComponents() {
     reg.Register<Level4>("Level4");
     reg.Register<Level5>("Level5");
     reg.Register<Level6>("Level6");
+    reg.Register<Level33>("Level33");
+    reg.Register<LeftCollider>("LeftCollider");
+    reg.Register<RightCollider>("RightCollider");
 }
 
 }  // namespace quelt
