@@ -14,12 +14,18 @@
 #include "game/levels/Level1.h"
 #include "game/levels/Level2.h"
 #include "game/levels/Level3.h"
+#include "game/levels/LeftCollider.h"
+#include "game/levels/Level33.h"
+#include "game/levels/Level4.h"
 #include "game/levels/Level49.h"
+#include "game/levels/Level5.h"
 #include "game/levels/Level50.h"
 #include "game/levels/Level51.h"
 #include "game/levels/Level52.h"
 #include "game/levels/Level53.h"
 #include "game/levels/Level54.h"
+#include "game/levels/Level6.h"
+#include "game/levels/RightCollider.h"
 #include "game/ui/CapturedScreen.h"
 #include "game/ui/UIRoot.h"
 #include "game/ui/Window_Achieve.h"
@@ -72,6 +78,13 @@ void RegisterGameComponents() {
     reg.Register<Level52>("Level52");
     reg.Register<Level53>("Level53");
     reg.Register<Level54>("Level54");
+    // Levels 4 to 6 and 33.
+    reg.Register<Level4>("Level4");
+    reg.Register<Level5>("Level5");
+    reg.Register<Level6>("Level6");
+    reg.Register<Level33>("Level33");
+    reg.Register<LeftCollider>("LeftCollider");
+    reg.Register<RightCollider>("RightCollider");
 }
 
 }  // namespace quelt

@@ -1,0 +1,140 @@
+#include "game/levels/Level4.h"
+
+#include "engine/anim/TemplateAnimation.h"
+#include "engine/core/Log.h"
+#include "engine/templates/Reflection.h"
+#include "engine/tween/Tweens.h"
+#include "game/core/Extension.h"
+#include "game/sound/SoundManager.h"
+
+namespace quelt {
+
+using engine::EventTriggerType;
+
+void Level4::Reflect(engine::Reflector& r) {
+    LevelBase::Reflect(r);
+    r.Field("m_Rope1Trigger", m_Rope1Trigger);
+    r.Field("m_Rope2Trigger", m_Rope2Trigger);
+    r.Field("m_Rope3Trigger", m_Rope3Trigger);
+    r.Field("m_Rope1", m_Rope1);
+    r.Field("m_Rope2", m_Rope2);
+    r.Field("m_Rope3", m_Rope3);
+    r.Field("m_Thorn", m_Thorn);
+}
+
+void Level4::OnInit() {
+    Extension::AddListener(m_Rope1Trigger.Get(), EventTriggerType::Drag, [this](auto& d) { Rope1Drag(d); });
+    Extension::AddListener(m_Rope2Trigger.Get(), EventTriggerType::Drag, [this](auto& d) { Rope2Drag(d); });
+    Extension::AddListener(m_Rope3Trigger.Get(), EventTriggerType::Drag, [this](auto& d) { Rope3Drag(d); });
+    Extension::AddListener(m_Rope1Trigger.Get(), EventTriggerType::EndDrag, [this](auto& d) { Rope1DragEnd(d); });
+    Extension::AddListener(m_Rope2Trigger.Get(), EventTriggerType::EndDrag, [this](auto& d) { Rope2DragEnd(d); });
+    Extension::AddListener(m_Rope3Trigger.Get(), EventTriggerType::EndDrag, [this](auto& d) { Rope3DragEnd(d); });
+}
+
+engine::RectTransform* Level4::Rope(int rope) const {
+    const engine::Ref<engine::RectTransform>* ropes[] = {&m_Rope1, &m_Rope2, &m_Rope3};
+    return rope >= 1 && rope <= 3 ? ropes[rope - 1]->Get() : nullptr;
+}
+
+engine::Image* Level4::Grip(int rope) const {
+    const engine::Ref<engine::Image>* grips[] = {&m_Rope1Trigger, &m_Rope2Trigger, &m_Rope3Trigger};
+    return rope >= 1 && rope <= 3 ? grips[rope - 1]->Get() : nullptr;
+}
+
+bool& Level4::Pulled(int rope) {
+    return rope == 1 ? m_isSuccessDragRope1 : rope == 2 ? m_isSuccessDragRope2 : m_isSuccessDragRope3;
+}
+
+bool& Level4::Dragging(int rope) {
+    return rope == 1 ? m_isDragingRope1 : rope == 2 ? m_isDragingRope2 : m_isDragingRope3;
+}
+
+bool Level4::TouchIsWrong(int rope) const {
+    switch (rope) {
+        case 1: return !m_isFirstOver || (m_isSecondOver && (m_isThirdlyOver || m_isThirdlyOverHasOne));
+        case 2:
+            return m_isFirstOver && (!m_isSecondOver || !m_isThirdlyOver || m_isFourthlyOver || m_isFourthlyOverHasTwo);
+        case 3:
+            return !m_isFirstOver || !m_isSecondOver || (m_isThirdlyOverHasThree && !m_isThirdlyOver) ||
+                   (m_isThirdlyOver && (m_isFourthlyOver || m_isFourthlyOverHasThree));
+        default: return true;
+    }
+}
+
+void Level4::RopeDrag(int rope, engine::PointerEventData& data) {
+    engine::RectTransform* t = Rope(rope);
+    if (m_GameFinish || !t) return;
+    // A rope grabbed again while it springs back follows the finger, not the spring.
+    m_Return[rope - 1].Kill();
+    engine::Vector3 p = t->GetLocalPosition();
+    if (data.delta.y < 0 && p.y + data.delta.y > kLowest) t->SetLocalPosition({p.x, p.y + data.delta.y, 0});
+    if (t->GetLocalPosition().y <= kPulled) Pulled(rope) = true;
+    if (TouchIsWrong(rope)) Fail();
+    Dragging(rope) = true;
+}
+
+void Level4::RopeDragEnd(int rope) {
+    engine::RectTransform* t = Rope(rope);
+    if (m_GameFinish || !t) return;
+    Dragging(rope) = false;
+    bool p = Pulled(rope);
+    SoundManager* sound = SoundManager::Instance();
+    if (p && sound) sound->PlayEffect(SoundName::effect_selectorSwitch, 1);
+
+    if (rope == 2 && !m_isFirstOver) {
+        if (p) m_isFirstOver = true;
+    } else if (rope == 1) {
+        if (!m_isFirstOver) Fail();
+        else if (!m_isSecondOver) {
+            if (p) m_isSecondOver = true;
+        } else if (m_isThirdlyOver || m_isThirdlyOverHasOne || !p) Fail();
+        else if (m_isDragingRope3) m_isThirdlyOverHasOne = true;
+        else if (m_isThirdlyOverHasThree) m_isThirdlyOver = m_isThirdlyOverHasOne = true;
+        else Fail();
+    } else if (rope == 3) {
+        if (!m_isFirstOver) Fail();
+        else if (m_isSecondOver && !m_isThirdlyOver && !m_isThirdlyOverHasThree) {
+            if (!p) Fail();
+            else if (m_isDragingRope1) m_isThirdlyOverHasThree = true;
+            else if (m_isThirdlyOverHasOne) m_isThirdlyOver = m_isThirdlyOverHasThree = true;
+            else Fail();
+        } else if (!m_isSecondOver || !m_isThirdlyOver || m_isFourthlyOver || m_isFourthlyOverHasThree || !p) Fail();
+        else if (m_isDragingRope2) m_isFourthlyOverHasThree = true;
+        else if (m_isFourthlyOverHasTwo) {
+            m_isFourthlyOver = m_isFourthlyOverHasThree = true;
+            Win();
+        } else Fail();
+    } else {  // rope 2 after step 1
+        if (!m_isSecondOver || !m_isThirdlyOver || m_isFourthlyOver || m_isFourthlyOverHasTwo || !p) Fail();
+        else if (m_isDragingRope3) m_isFourthlyOverHasTwo = true;
+        else if (m_isFourthlyOverHasThree) {
+            m_isFourthlyOver = m_isFourthlyOverHasTwo = true;
+            Win();
+            if (m_IndexState == 0) Success(0);
+        } else Fail();
+    }
+
+    Pulled(rope) = false;
+    if (m_IndexState == 0 || m_IndexState == 1)
+        for (int i = 1; i <= 3; ++i)
+            if (engine::Image* g = Grip(i)) g->SetRaycastTarget(false);
+    // The rope springs back; the verdict is carried out when it arrives. The spring dies with the rope.
+    m_Return[rope - 1] = engine::Tweens::LocalMoveY(t, kRest, 0.5f).OnComplete([this] {
+        if (m_IndexState == 1) GameOver();
+        else if (m_IndexState == 0 && !m_GameFinish) Success(0);
+    });
+}
+
+void Level4::GameOver() {
+    if (m_GameFinish) return;
+    Failed(0, 0.5f);
+    if (SoundManager* s = SoundManager::Instance()) s->PlayEffect(SoundName::effect_thorn, 1);
+    engine::TemplateAnimation* anim = m_Thorn ? m_Thorn->GetComponent<engine::TemplateAnimation>() : nullptr;
+    if (!anim) {
+        engine::Log::Warning("Level4: the thorns have no template animation to start");
+        return;
+    }
+    anim->SetBool("IsPlay", true);
+}
+
+}  // namespace quelt

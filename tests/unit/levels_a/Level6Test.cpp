@@ -1,0 +1,145 @@
+#include "game/levels/Level6.h"
+
+#include <cmath>
+
+#include "tests/unit/levels_a/LevelAFixture.h"
+
+namespace quelt::testing {
+namespace {
+
+using engine::Vector2;
+
+class Level6Test : public LevelAFixture {
+public:
+    void SetUp() override {
+        LevelAFixture::SetUp();
+        level = Open<Level6>(6);
+        ASSERT_NE(level, nullptr);
+    }
+    Vector2 TopGrip() const { return WorldOf(level->m_TopSheetTrigger.Get()); }
+    Vector2 ButtomGrip() const { return WorldOf(level->m_ButtomSheetTrigger.Get()); }
+    Vector2 Scissors() const { return WorldOf(level->m_ShearTrigger.Get()); }
+    float HandAngle() const {
+        float a = std::fmod(level->m_Pointer->GetLocalEulerAngles().z, 360.f);
+        return a < 0 ? a + 360 : a;
+    }
+    void ExpectBlast() {
+        EXPECT_FALSE(Played("effect_bigExplode"));
+        Seconds(1.05f);
+        EXPECT_TRUE(level->m_ExplosiveEffect->IsEnabled());
+        EXPECT_TRUE(Played("effect_bigExplode"));
+        float a = HandAngle();
+        EXPECT_NEAR(std::min(a, 360 - a), 0, 0.01f) << "the hand is back at 0";
+    }
+    Level6* level = nullptr;
+};
+
+TEST_F(Level6Test, BothShuttersHeldClosedTogetherContainTheBlast) {
+    struct Case {
+        const char* name;
+        bool topFirst;  // which finger lets go first
+    };
+    for (Case c : {Case{"top let go first", true}, Case{"bottom let go first", false}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Vector2 top = TopGrip(), bottom = ButtomGrip();
+        Drag(0, top, top + Vector2{0, -330});
+        EXPECT_EQ(level->m_TopSheet->GetLocalPosition(), engine::Vector3(0, 0, 0)) << "snaps shut at the middle";
+        Drag(1, bottom, bottom + Vector2{0, 330});
+        EXPECT_EQ(level->m_ButtomSheet->GetLocalPosition(), engine::Vector3(0, 0, 0));
+        EXPECT_TRUE(Played("effect_dragBoard"));
+        if (c.topFirst) Up(0, top + Vector2{0, -330});
+        else Up(1, bottom + Vector2{0, 330});
+        EXPECT_EQ(Count("success"), 1);
+        for (auto& e : level->m_ExplosiveEffectClose) EXPECT_TRUE(e->IsEnabled());
+        EXPECT_TRUE(Played("effect_smallExplode"));
+        Seconds(1.1f);
+        ExpectSolved(level, "7");
+        Seconds(Level6::kTimer);
+        EXPECT_EQ(Count("failure"), 0) << "the timer finds the level finished";
+    }
+}
+
+TEST_F(Level6Test, AShutterLetGoAloneSpringsBackAndCannotBeGrabbedOnTheWay) {
+    Vector2 top = TopGrip();
+    Drag(0, top, top + Vector2{0, -330});
+    Up(0, top + Vector2{0, -330});
+    EXPECT_FALSE(level->m_TopSheetTrigger->IsEnabled());
+    Seconds(0.25f);
+    EXPECT_FLOAT_EQ(level->m_TopSheet->GetLocalPosition().y, Level6::kTopRest);
+    EXPECT_TRUE(level->m_TopSheetTrigger->IsEnabled());
+    Drag(0, top, top + Vector2{0, 100});
+    EXPECT_FLOAT_EQ(level->m_TopSheet->GetLocalPosition().y, Level6::kTopRest) << "it only slides towards the bomb";
+    EXPECT_EQ(Count("success") + Count("failure"), 0);
+}
+
+TEST_F(Level6Test, LettingGoOfTheScissorsOverAWireCutsIt) {
+    struct Case {
+        const char* name;
+        engine::Image* (*wire)(Level6&);
+        engine::Image* (*cut)(Level6&);
+    };
+    const Case cases[] = {
+        {"red", [](Level6& l) { return l.m_RedTrigger.Get(); }, [](Level6& l) { return l.m_RedLineBreak.Get(); }},
+        {"yellow", [](Level6& l) { return l.m_YellowTrigger.Get(); }, [](Level6& l) { return l.m_YellowLineBreak.Get(); }},
+        {"blue", [](Level6& l) { return l.m_BlueTrigger.Get(); }, [](Level6& l) { return l.m_BlueLineBreak.Get(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Vector2 wire = WorldOf(c.wire(*level));
+        Drag(0, Scissors(), wire);
+        EXPECT_TRUE(level->IsHoldShear());
+        EXPECT_NEAR(WorldOf(level->m_Shear.Get()).x, wire.x, 0.5f) << "the scissors follow the finger";
+        Up(0, wire);
+        ExpectDied(level);
+        EXPECT_TRUE(Played("effect_shear"));
+        EXPECT_FALSE(level->m_LineGood->IsEnabled());
+        EXPECT_TRUE(c.cut(*level)->IsEnabled());
+        int shown = level->m_RedLineBreak->IsEnabled() + level->m_YellowLineBreak->IsEnabled() + level->m_BlueLineBreak->IsEnabled();
+        EXPECT_EQ(shown, 1);
+        ExpectBlast();
+    }
+}
+
+TEST_F(Level6Test, ScissorsLetGoAwayFromTheWiresFallAndCutNothing) {
+    struct Case {
+        const char* name;
+        bool fingerOnWire;  // another finger rests on the red wire meanwhile
+    };
+    for (Case c : {Case{"across a wire and beyond", false}, Case{"with another finger on a wire", true}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Vector2 red = WorldOf(level->m_RedTrigger.Get());
+        if (c.fingerOnWire) Down(1, red);
+        Vector2 beyond = red + Vector2{-220, 0};
+        Drag(0, Scissors(), red, 6);
+        for (int i = 1; i <= 4; ++i) Move(0, red + (beyond - red) * (i / 4.f));
+        Up(0, beyond);
+        EXPECT_FALSE(level->IsHoldShear());
+        EXPECT_EQ(Count("failure"), 0);
+        EXPECT_TRUE(level->m_LineGood->IsEnabled());
+        float from = level->m_Shear->GetTransform()->GetLocalPosition().y;
+        Seconds((from - Level6::kFallTo) / Level6::kFallSpeed + 0.05f);
+        EXPECT_FLOAT_EQ(level->m_Shear->GetTransform()->GetLocalPosition().y, Level6::kFallTo);
+        EXPECT_FLOAT_EQ(level->m_ShearTrigger->GetTransform()->GetLocalPosition().y, Level6::kFallTo) << "the grip falls with them";
+        // Picked up again from the floor, the grip goes back to its place.
+        Drag(0, Scissors(), Scissors() + Vector2{0, 80}, 3);
+        EXPECT_FLOAT_EQ(level->m_ShearTrigger->GetTransform()->GetLocalPosition().y, Level6::kGripY);
+        EXPECT_EQ(Count("failure"), 0);
+    }
+}
+
+TEST_F(Level6Test, TheTimerRunningOutSetsTheBombOff) {
+    Seconds(Level6::kTimer - kGrowIn - 0.2f);  // the timer runs from the level's start
+    EXPECT_EQ(Count("failure"), 0);
+    Seconds(0.3f);
+    ExpectDied(level);
+    ExpectBlast();
+}
+
+}  // namespace
+}  // namespace quelt::testing
