@@ -22,7 +22,8 @@ TEST(LevelsAContent, IconsAndTextsInSevenLanguages) {
     for (auto& e : fs::directory_iterator(dir)) {
         if (e.path().filename() == "levels_4_6_33.json" || e.path().extension() != ".json") continue;
         std::ifstream other(e.path());
-        for (auto& row : nlohmann::json::parse(other).at("Datas"))
+        nlohmann::json otherDoc = nlohmann::json::parse(other);  // kept: the loop walks inside it
+        for (auto& row : otherDoc.at("Datas"))
             EXPECT_FALSE(rows.count(row.at("Data").at(0).get<std::string>())) << "also in " << e.path().filename();
     }
     std::set<std::string> art = ArtStems();
