@@ -10,7 +10,10 @@ done
 work=$(mktemp -d)
 trap 'kill "$xvfb" "$game" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-display=":$(( 90 + RANDOM % 400 ))"
+# A display number nobody holds.
+for n in $(shuf -i 90-600 -n 40); do
+  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] || { display=":$n"; break; }
+done
 Xvfb "$display" -screen 0 800x1100x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY=$display SDL_AUDIODRIVER=dummy QUELT_DATA_DIR="$work/data"
