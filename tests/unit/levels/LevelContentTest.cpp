@@ -18,7 +18,7 @@ TEST(LevelContent, IconsAndTextsOfTheFirstFourLevels) {
         ASSERT_FALSE(data.empty());
         EXPECT_TRUE(rows.emplace(data[0], data).second) << "twice: " << data[0];
     }
-    std::set<std::string> art = ArtNames();
+    std::set<std::string> art = ArtStems();
     for (int level = 0; level < 4; ++level) {
         std::string name = "Level" + std::to_string(level);
         EXPECT_TRUE(art.count(name + "A0")) << "icon " << name << "A0";

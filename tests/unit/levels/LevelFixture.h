@@ -26,23 +26,9 @@
 #include "game/core/GameComponents.h"
 #include "game/levels/LevelBase.h"
 #include "tests/unit/game_core/GameFixture.h"
+#include "tests/unit/game_core/LevelTestSupport.h"
 
 namespace quelt::testing {
-
-// Every sprite stem under content/art.
-inline std::set<std::string> ArtNames() {
-    std::set<std::string> names;
-    for (auto& e : fs::recursive_directory_iterator(fs::path(QUELT_SOURCE_DIR) / "content" / "art"))
-        if (e.path().extension() == ".svg") names.insert(e.path().stem().string());
-    return names;
-}
-
-inline nlohmann::json ReadTemplate(const std::string& name) {
-    std::ifstream in(fs::path(QUELT_SOURCE_DIR) / "content" / "templates" / (name + ".json"));
-    EXPECT_TRUE(in.good()) << name;
-    if (!in.good()) return nlohmann::json::object();
-    return nlohmann::json::parse(in);
-}
 
 class LevelFixture : public GameFixture {
 protected:
@@ -55,16 +41,7 @@ protected:
         ASSERT_TRUE(RunUntilInitialised(m_Game));
         engine::RegisterEngineComponents();
         RegisterGameComponents();
-        m_Art = ArtNames();
-        m_Blank = std::make_unique<engine::Texture2D>(4, 4);
-        m_Context.resolveAsset = [this](std::type_index type, const std::string& name) -> engine::Object* {
-            if (type != std::type_index(typeid(engine::Sprite)) || !m_Art.count(name)) return nullptr;
-            m_Sprites.push_back(std::make_unique<engine::Sprite>(name, m_Blank.get(), engine::Rect{0, 0, 4, 4}));
-            return m_Sprites.back().get();
-        };
-        m_Context.assetExists = [this](std::type_index type, const std::string& name) {
-            return type == std::type_index(typeid(engine::Sprite)) && m_Art.count(name) > 0;
-        };
+        m_Pictures.InstallInto(m_Context);
         engine::GameObject* canvasGo = engine::GameObject::Create("Canvas");
         m_Canvas = canvasGo->AddComponent<engine::Canvas>();
         m_Canvas->SetScreenSize({1080, 1920});
@@ -72,7 +49,7 @@ protected:
     }
     void TearDown() override {
         m_Engine.GetScene().DestroyAll();
-        m_Sprites.clear();
+        m_Pictures.Clear();
         GameFixture::TearDown();
     }
 
@@ -80,7 +57,7 @@ protected:
     template <class L>
     L* Open(int index) {
         std::string name = "Level" + std::to_string(index);
-        nlohmann::json doc = ReadTemplate(name);
+        nlohmann::json doc = ReadLevelTemplate(name);
         auto problems = engine::Templates::Validate(doc, m_Context, name + ".json");
         for (auto& p : problems) ADD_FAILURE() << p;
         engine::GameObject* root = engine::Templates::Instantiate(doc, m_Canvas->GetTransform(), m_Context, name);
@@ -154,9 +131,7 @@ protected:
     engine::Canvas* m_Canvas = nullptr;
     engine::EventSystem* m_EventSystem = nullptr;
     engine::TemplateContext m_Context;
-    std::set<std::string> m_Art;
-    std::unique_ptr<engine::Texture2D> m_Blank;
-    std::vector<std::unique_ptr<engine::Sprite>> m_Sprites;
+    BlankSprites m_Pictures;
 };
 
 }  // namespace quelt::testing

@@ -32,22 +32,9 @@
 #include "game/sound/SoundManager.h"
 #include "game/ui/Window_Game.h"
 #include "tests/unit/game_core/GameFixture.h"
+#include "tests/unit/game_core/LevelTestSupport.h"
 
 namespace quelt::testing {
-
-inline std::set<std::string> ArtStems() {
-    std::set<std::string> names;
-    for (auto& e : fs::recursive_directory_iterator(fs::path(QUELT_SOURCE_DIR) / "content" / "art"))
-        if (e.path().extension() == ".svg") names.insert(e.path().stem().string());
-    return names;
-}
-
-inline nlohmann::json ReadLevelTemplate(const std::string& name) {
-    std::ifstream in(fs::path(QUELT_SOURCE_DIR) / "content" / "templates" / (name + ".json"));
-    EXPECT_TRUE(in.good()) << name;
-    if (!in.good()) return nlohmann::json::object();
-    return nlohmann::json::parse(in);
-}
 
 class LevelAFixture : public GameFixture {
 public:
@@ -71,16 +58,7 @@ public:
         ASSERT_TRUE(RunUntilInitialised(m_Game));
         engine::RegisterEngineComponents();
         RegisterGameComponents();
-        m_Art = ArtStems();
-        m_Blank = std::make_unique<engine::Texture2D>(4, 4);
-        m_Context.resolveAsset = [this](std::type_index type, const std::string& name) -> engine::Object* {
-            if (type != std::type_index(typeid(engine::Sprite)) || !m_Art.count(name)) return nullptr;
-            m_Sprites.push_back(std::make_unique<engine::Sprite>(name, m_Blank.get(), engine::Rect{0, 0, 4, 4}));
-            return m_Sprites.back().get();
-        };
-        m_Context.assetExists = [this](std::type_index type, const std::string& name) {
-            return type == std::type_index(typeid(engine::Sprite)) && m_Art.count(name) > 0;
-        };
+        m_Pictures.InstallInto(m_Context);
         engine::GameObject* canvasGo = engine::GameObject::Create("Canvas");
         m_Canvas = canvasGo->AddComponent<engine::Canvas>();
         m_Canvas->SetScreenSize({1080, 1920});
@@ -94,7 +72,7 @@ public:
         m_Engine.RemovePhaseHook(m_FeedHook);
         m_Engine.RemovePhaseHook(m_InputHook);
         engine::Input::Reset();
-        m_Sprites.clear();
+        m_Pictures.Clear();
         GameFixture::TearDown();
     }
 
@@ -189,9 +167,7 @@ public:
     engine::Canvas* m_Canvas = nullptr;
     engine::EventSystem* m_EventSystem = nullptr;
     engine::TemplateContext m_Context;
-    std::set<std::string> m_Art;
-    std::unique_ptr<engine::Texture2D> m_Blank;
-    std::vector<std::unique_ptr<engine::Sprite>> m_Sprites;
+    BlankSprites m_Pictures;
     Window_Game* m_Window = nullptr;
     int m_InputHook = -1;
     int m_FeedHook = -1;

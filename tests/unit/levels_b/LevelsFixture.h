@@ -28,22 +28,9 @@
 #include "game/core/GameComponents.h"
 #include "game/levels/LevelBase.h"
 #include "tests/unit/game_core/GameFixture.h"
+#include "tests/unit/game_core/LevelTestSupport.h"
 
 namespace quelt::testing {
-
-inline std::set<std::string> ArtStems() {
-    std::set<std::string> names;
-    for (auto& e : fs::recursive_directory_iterator(fs::path(QUELT_SOURCE_DIR) / "content" / "art"))
-        if (e.path().extension() == ".svg") names.insert(e.path().stem().string());
-    return names;
-}
-
-inline nlohmann::json ReadLevelTemplate(const std::string& name) {
-    std::ifstream in(fs::path(QUELT_SOURCE_DIR) / "content" / "templates" / (name + ".json"));
-    EXPECT_TRUE(in.good()) << name;
-    if (!in.good()) return nlohmann::json::object();
-    return nlohmann::json::parse(in);
-}
 
 class LevelsFixture : public GameFixture {
 protected:
