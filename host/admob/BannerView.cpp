@@ -15,21 +15,7 @@ BannerView::BannerView(std::string adUnitId, AdSize size, AdPosition position)
 BannerView::~BannerView() { Destroy(); }
 
 void BannerView::LoadAd(const AdRequest&) {
-    m_Core->loaded = false;
-    double latency = MobileAds::Settings().latencySeconds;
-    std::weak_ptr<Core> weak = m_Core;
-    MobileAds::Post([weak] {
-        std::shared_ptr<Core> c = weak.lock();
-        if (!c) return;
-        if (MobileAds::NextLoadFills(AdKind::Banner)) {
-            c->loaded = true;
-            c->loadedEvent.Raise(c.get(), {});
-        } else {
-            AdFailedToLoadEventArgs a;
-            a.Message = "No fill";
-            c->failedEvent.Raise(c.get(), a);
-        }
-    }, latency);
+    MobileAds::PostLoad(m_Core, AdKind::Banner);
 }
 
 bool BannerView::IsShowing() const {

@@ -14,20 +14,7 @@ InterstitialAd::InterstitialAd(std::string adUnitId) : m_Core(std::make_shared<C
 InterstitialAd::~InterstitialAd() { Destroy(); }
 
 void InterstitialAd::LoadAd(const AdRequest&) {
-    m_Core->loaded = false;
-    std::weak_ptr<Core> weak = m_Core;
-    MobileAds::Post([weak] {
-        std::shared_ptr<Core> c = weak.lock();
-        if (!c) return;
-        if (MobileAds::NextLoadFills(AdKind::Interstitial)) {
-            c->loaded = true;
-            c->loadedEvent.Raise(c.get(), {});
-        } else {
-            AdFailedToLoadEventArgs a;
-            a.Message = "No fill";
-            c->failedEvent.Raise(c.get(), a);
-        }
-    }, MobileAds::Settings().latencySeconds);
+    MobileAds::PostLoad(m_Core, AdKind::Interstitial);
 }
 
 void InterstitialAd::Show() {

@@ -3,6 +3,7 @@
 // from (as on a phone, where the SDK calls back on its own thread). Ads are house ads drawn by
 // the engine above everything (HouseAdOverlay).
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "host/admob/AdMobTypes.h"
@@ -17,6 +18,27 @@ public:
 
     static void Configure(const AdMobSettings& settings);
     static AdMobSettings Settings();
+
+    // One load of an ad of `kind`: after the configured latency, on the worker thread, the ad's
+    // core is marked loaded and its loaded event raised, or its failed event with "No fill".
+    // `Core` has `loaded`, `loadedEvent` and `failedEvent`; a core that is gone hears nothing.
+    template <class Core>
+    static void PostLoad(const std::shared_ptr<Core>& core, AdKind kind) {
+        core->loaded = false;
+        std::weak_ptr<Core> weak = core;
+        Post([weak, kind] {
+            std::shared_ptr<Core> c = weak.lock();
+            if (!c) return;
+            if (NextLoadFills(kind)) {
+                c->loaded = true;
+                c->loadedEvent.Raise(c.get(), {});
+            } else {
+                AdFailedToLoadEventArgs a;
+                a.Message = "No fill";
+                c->failedEvent.Raise(c.get(), a);
+            }
+        }, Settings().latencySeconds);
+    }
 
     // Runs `task` on the worker thread after `delaySeconds` of the game's real time (the wall
     // clock when no engine runs; at once, on this thread, in synchronous mode).

@@ -19,20 +19,7 @@ std::string RewardBasedVideoAd::AdUnitId() const { return m_UnitId; }
 
 void RewardBasedVideoAd::LoadAd(const AdRequest&, const std::string& adUnitId) {
     m_UnitId = adUnitId;
-    m_Core->loaded = false;
-    std::weak_ptr<Core> weak = m_Core;
-    MobileAds::Post([weak] {
-        std::shared_ptr<Core> c = weak.lock();
-        if (!c) return;
-        if (MobileAds::NextLoadFills(AdKind::Rewarded)) {
-            c->loaded = true;
-            c->loadedEvent.Raise(c.get(), {});
-        } else {
-            AdFailedToLoadEventArgs a;
-            a.Message = "No fill";
-            c->failedEvent.Raise(c.get(), a);
-        }
-    }, MobileAds::Settings().latencySeconds);
+    MobileAds::PostLoad(m_Core, AdKind::Rewarded);
 }
 
 void RewardBasedVideoAd::Show() {
