@@ -16,7 +16,9 @@
 
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture2D.h"
+#include "engine/core/Engine.h"
 #include "engine/templates/Template.h"
+#include "engine/ui/EventSystem.h"
 
 namespace quelt::testing {
 
@@ -57,5 +59,21 @@ private:
     std::unique_ptr<engine::Texture2D> m_Blank;
     std::vector<std::unique_ptr<engine::Sprite>> m_Sprites;
 };
+
+// One frame of one finger (touch 0) through the event system, at a point in world units of a
+// 1080 x 1920 screen at scale 1 (origin at the screen centre).
+inline engine::Vector2 ReferenceScreen(engine::Vector2 world) { return world + engine::Vector2{540, 960}; }
+inline void SendFinger(engine::EventSystem& events, engine::Engine& engine, engine::Vector2 world, bool down, bool held,
+                       bool up) {
+    engine::PointerSample s;
+    s.id = 0;
+    s.isTouch = true;
+    s.position = ReferenceScreen(world);
+    s.down = down;
+    s.held = held;
+    s.up = up;
+    events.ProcessPointers({s});
+    engine.StepFrame(1.0f / 60);
+}
 
 }  // namespace quelt::testing

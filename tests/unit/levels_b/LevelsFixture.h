@@ -142,17 +142,9 @@ protected:
     }
 
     // Pointer input in world units (layout units, origin at the screen centre).
-    static engine::Vector2 Screen(engine::Vector2 world) { return world + engine::Vector2{540, 960}; }
+    static engine::Vector2 Screen(engine::Vector2 world) { return ReferenceScreen(world); }
     void Pointer(engine::Vector2 world, bool down, bool held, bool up) {
-        engine::PointerSample s;
-        s.id = 0;
-        s.isTouch = true;
-        s.position = Screen(world);
-        s.down = down;
-        s.held = held;
-        s.up = up;
-        m_EventSystem->ProcessPointers({s});
-        m_Engine.StepFrame(1.0f / 60);
+        SendFinger(*m_EventSystem, m_Engine, world, down, held, up);
     }
     void Press(engine::Vector2 w) { Pointer(w, true, true, false); }
     void MoveTo(engine::Vector2 w) { Pointer(w, false, true, false); }
