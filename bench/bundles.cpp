@@ -2,6 +2,8 @@
 // content builder; until then the set-up writes five bundles of representative size and mix (and
 // the platform manifest bundle) into a temporary folder.
 #include <benchmark/benchmark.h>
+
+#include "engine/audio/AudioClip.h"
 #include <stb_image_write.h>
 #include <stdlib.h>
 
@@ -48,29 +50,11 @@ std::vector<uint8_t> Png(int w, int h, int seed) {
 
 std::vector<uint8_t> Wav(int channels, int rate, double seconds, double hz) {
     size_t frames = size_t(rate * seconds);
-    std::vector<uint8_t> o;
-    auto put = [&](uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) o.push_back(uint8_t(v >> (8 * i)));
-    };
-    auto tag = [&](const char* t) { o.insert(o.end(), t, t + 4); };
-    uint32_t dataSize = uint32_t(frames * size_t(channels) * 2);
-    tag("RIFF");
-    put(36 + dataSize, 4);
-    tag("WAVE");
-    tag("fmt ");
-    put(16, 4);
-    put(1, 2);
-    put(uint32_t(channels), 2);
-    put(uint32_t(rate), 4);
-    put(uint32_t(rate * channels * 2), 4);
-    put(uint32_t(channels * 2), 2);
-    put(16, 2);
-    tag("data");
-    put(dataSize, 4);
+    std::vector<int16_t> pcm;
+    pcm.reserve(frames * size_t(channels));
     for (size_t i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c)
-            put(uint16_t(int16_t(12000 * std::sin(2 * 3.14159265 * hz * double(i) / rate))), 2);
-    return o;
+        for (int c = 0; c < channels; ++c) pcm.push_back(int16_t(12000 * std::sin(2 * 3.14159265 * hz * double(i) / rate)));
+    return engine::EncodeWav16(channels, rate, pcm);
 }
 
 std::string Template(int i) {

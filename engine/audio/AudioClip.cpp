@@ -89,3 +89,39 @@ std::unique_ptr<AudioClip> AudioClip::FromWav(std::span<const uint8_t> b, std::s
 }
 
 }  // namespace engine
+
+namespace engine {
+
+std::vector<uint8_t> EncodeWav16(int channels, int frequency, std::span<const int16_t> samples) {
+    std::vector<uint8_t> b;
+    b.reserve(44 + samples.size() * 2);
+    // Byte by byte: GCC 12 reports a false overflow for inserting initializer lists here.
+    auto tag = [&](const char* four) {
+        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(four[i]));
+    };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        b.push_back(uint8_t(v));
+        b.push_back(uint8_t(v >> 8));
+    };
+    uint32_t dataSize = uint32_t(samples.size() * 2);
+    tag("RIFF");
+    u32(36 + dataSize);
+    tag("WAVE");
+    tag("fmt ");
+    u32(16);
+    u16(1);
+    u16(uint16_t(channels));
+    u32(uint32_t(frequency));
+    u32(uint32_t(frequency * channels * 2));
+    u16(uint16_t(channels * 2));
+    u16(16);
+    tag("data");
+    u32(dataSize);
+    for (int16_t s : samples) u16(uint16_t(s));
+    return b;
+}
+
+}  // namespace engine

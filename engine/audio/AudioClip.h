@@ -14,6 +14,9 @@
 
 namespace engine {
 
+// 16-bit PCM RIFF/WAVE bytes of interleaved samples (what FromWav reads back).
+std::vector<uint8_t> EncodeWav16(int channels, int frequency, std::span<const int16_t> samples);
+
 class AudioClip : public Object {
 public:
     AudioClip(std::string name, int channels, int frequency, std::vector<int16_t> samples);

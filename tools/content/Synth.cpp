@@ -1,5 +1,7 @@
 #include "tools/content/Synth.h"
 
+#include "engine/audio/AudioClip.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -507,31 +509,9 @@ SynthResult RenderRecipe(const std::string& recipe, uint32_t seed) {
 }
 
 std::vector<uint8_t> EncodeWav(const std::vector<float>& samples, int rate) {
-    std::vector<uint8_t> b;
-    b.reserve(44 + samples.size() * 2);
-    // Byte by byte: GCC 12 reports a false overflow for inserting initializer lists here.
-    auto tag = [&](const char* four) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(four[i])); };
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i))); };
-    auto u16 = [&](uint16_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
-    uint32_t dataSize = uint32_t(samples.size() * 2);
-    tag("RIFF");
-    u32(36 + dataSize);
-    tag("WAVE");
-    tag("fmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(uint32_t(rate));
-    u32(uint32_t(rate) * 2);
-    u16(2);
-    u16(16);
-    tag("data");
-    u32(dataSize);
-    for (float s : samples) {
-        int v = int(std::lround(std::clamp(s, -1.f, 1.f) * 32767.f));
-        u16(uint16_t(int16_t(v)));
-    }
-    return b;
+    std::vector<int16_t> pcm(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) pcm[i] = int16_t(std::lround(std::clamp(samples[i], -1.f, 1.f) * 32767.f));
+    return engine::EncodeWav16(1, rate, pcm);
 }
 
 }  // namespace content

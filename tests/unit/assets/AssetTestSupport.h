@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/audio/AudioClip.h"
 // Helpers for the asset tests: log capture, private temporary folders, and small PNG, WAV and
 // bundle files made on the fly.
 #include <stb_image_write.h>
@@ -103,27 +104,7 @@ inline std::vector<uint8_t> MakePng(int w, int h, const std::function<Color32(in
 }
 
 inline std::vector<uint8_t> MakeWav(int channels, int rate, const std::vector<int16_t>& samples) {
-    std::vector<uint8_t> o;
-    auto put = [&](uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) o.push_back(uint8_t(v >> (8 * i)));
-    };
-    auto tag = [&](const char* t) { o.insert(o.end(), t, t + 4); };
-    uint32_t dataSize = uint32_t(samples.size() * 2);
-    tag("RIFF");
-    put(36 + dataSize, 4);
-    tag("WAVE");
-    tag("fmt ");
-    put(16, 4);
-    put(1, 2);
-    put(uint32_t(channels), 2);
-    put(uint32_t(rate), 4);
-    put(uint32_t(rate * channels * 2), 4);
-    put(uint32_t(channels * 2), 2);
-    put(16, 2);
-    tag("data");
-    put(dataSize, 4);
-    for (int16_t s : samples) put(uint16_t(s), 2);
-    return o;
+    return EncodeWav16(channels, rate, samples);
 }
 
 // The start of an sfnt file with a given tag; enough for the font asset's signature check.
