@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
+#include <map>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -35,6 +37,42 @@ inline nlohmann::json ReadLevelTemplate(const std::string& name) {
     EXPECT_TRUE(in.good()) << name;
     if (!in.good()) return nlohmann::json::object();
     return nlohmann::json::parse(in);
+}
+
+// The rows of one file of content/language, by id; an id given twice is a failure.
+inline std::map<std::string, std::vector<std::string>> ReadLanguageRows(const std::string& file) {
+    std::map<std::string, std::vector<std::string>> rows;
+    std::ifstream in(std::filesystem::path(QUELT_SOURCE_DIR) / "content" / "language" / file);
+    EXPECT_TRUE(in.good()) << file;
+    if (!in.good()) return rows;
+    nlohmann::json doc = nlohmann::json::parse(in);
+    for (auto& row : doc.at("Datas")) {
+        auto data = row.at("Data").get<std::vector<std::string>>();
+        EXPECT_FALSE(data.empty()) << file;
+        if (!data.empty()) {
+            EXPECT_TRUE(rows.emplace(data[0], data).second) << "twice: " << data[0];
+        }
+    }
+    return rows;
+}
+
+// Each level has its achievement icon ("LevelNA0" under content/art) and, in all seven languages,
+// its achievement, hint and answer texts.
+inline void ExpectIconsAndTexts(const std::map<std::string, std::vector<std::string>>& rows,
+                                std::initializer_list<int> levels) {
+    std::set<std::string> art = ArtStems();
+    for (int level : levels) {
+        std::string name = "Level" + std::to_string(level);
+        EXPECT_TRUE(art.count(name + "A0")) << "icon " << name << "A0";
+        for (const char* suffix : {"A0", "H", "D"}) {
+            std::string id = name + suffix;
+            SCOPED_TRACE(id);
+            auto it = rows.find(id);
+            ASSERT_NE(it, rows.end());
+            ASSERT_EQ(it->second.size(), 8u) << "an id and seven languages";
+            for (size_t i = 1; i < 8; ++i) EXPECT_FALSE(it->second[i].empty()) << "language " << i;
+        }
+    }
 }
 
 // Sprites named like the art, drawn as small blank pictures, for templates built in tests.
