@@ -7,6 +7,7 @@
 #include "game/core/Extension.h"
 #include "game/core/MyUtility.h"
 #include "game/data/GameDataManager.h"
+#include "game/data/GlobalSave.h"
 #include "game/sound/SoundManager.h"
 #include "game/ui/UIRoot.h"
 #include "game/ui/WindowManager.h"
@@ -18,10 +19,6 @@ namespace quelt {
 namespace {
 void BlockInput(bool on) {
     if (UIRoot* root = UIRoot::Instance(); root && root->m_LoadingBG) root->m_LoadingBG->SetRaycastTarget(on);
-}
-
-std::string GlobalSave(const char* key, const std::string& dflt) {
-    return GameDataManager::GetSerializeData(SerializeFile::GameGlobal, key, dflt);
 }
 }  // namespace
 
@@ -48,7 +45,7 @@ void LevelBase::Success(float delay) {
     BlockInput(true);
     m_GameFinish = true;
     if (Window_Game* w = m_WindowGame.Get()) w->UnlockNextLevel();
-    int passes = Extension::ToInt(GlobalSave(AppConst::KeyPassCount, "0")) + 1;
+    int passes = SaveInt(AppConst::KeyPassCount) + 1;
     GameDataManager::SetSerializeData(SerializeFile::GameGlobal, AppConst::KeyPassCount, std::to_string(passes));
     engine::EventLog::Emit("success", {{"level", m_LevelIndex}, {"name", m_LevelName}, {"delay", delay}});
     StartRoutine(OpenDoorAfter(delay));
@@ -70,7 +67,7 @@ void LevelBase::Failed(int failType, float delay) {
     BlockInput(true);
     m_GameFinish = true;
     std::string key = FormatKey(AppConst::KeyLevelDeath, m_LevelName);
-    int deaths = Extension::ToInt(GlobalSave(key.c_str(), "0")) + 1;
+    int deaths = SaveInt(key) + 1;
     GameDataManager::SetSerializeData(SerializeFile::GameGlobal, key, std::to_string(deaths));
     engine::EventLog::Emit("failure", {{"level", m_LevelIndex}, {"name", m_LevelName}, {"type", failType}, {"deaths", deaths}});
     StartRoutine(FailAfter(failType, delay));

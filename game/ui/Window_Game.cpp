@@ -10,7 +10,7 @@
 #include "game/core/TemplateLoader.h"
 #include "game/levels/LevelBase.h"
 #include "game/sound/SoundManager.h"
-#include "game/ui/GlobalSave.h"
+#include "game/data/GlobalSave.h"
 #include "game/ui/UIRoot.h"
 #include "game/ui/WindowManager.h"
 #include "game/ui/Window_Achieve.h"
@@ -107,8 +107,8 @@ void Window_Game::OpenLevel(int level, const std::string& levelName) {
 void Window_Game::Refresh() {
     LevelBase* level = m_LevelNow.Get();
     if (!level) return;
-    if (m_Achieves) m_Achieves->SetEnabled(ui::SaveFlag(FormatKey("{0}A{1}", level->m_LevelName, "0")));
-    if (m_DeathText) m_DeathText->SetText(std::to_string(ui::SaveInt(FormatKey(AppConst::KeyLevelDeath, level->m_LevelName))));
+    if (m_Achieves) m_Achieves->SetEnabled(SaveFlag(FormatKey("{0}A{1}", level->m_LevelName, "0")));
+    if (m_DeathText) m_DeathText->SetText(std::to_string(SaveInt(FormatKey(AppConst::KeyLevelDeath, level->m_LevelName))));
 }
 
 bool Window_Game::GetAchievement(int index) {
@@ -118,8 +118,8 @@ bool Window_Game::GetAchievement(int index) {
         return false;
     }
     std::string key = FormatKey("{0}A{1}", level->m_LevelName, std::to_string(index));
-    if (ui::SaveFlag(key)) return true;
-    ui::SaveSet(key, "True");
+    if (SaveFlag(key)) return true;
+    SaveSet(key, "True");
     if (m_Achieves) m_Achieves->SetEnabled(true);
     return false;
 }
@@ -130,8 +130,8 @@ void Window_Game::UnlockNextLevel() {
         engine::Log::Warning("Window_Game: no level is hosted, so none can be unlocked");
         return;
     }
-    int unlocked = std::min(std::max(ui::SaveInt(AppConst::KeyLevelMax), level->LevelIndex() + 1), AppConst::LevelMax);
-    ui::SaveSet(AppConst::KeyLevelMax, std::to_string(unlocked));
+    int unlocked = std::min(std::max(SaveInt(AppConst::KeyLevelMax), level->LevelIndex() + 1), AppConst::LevelMax);
+    SaveSet(AppConst::KeyLevelMax, std::to_string(unlocked));
 }
 
 void Window_Game::OnClose() {
@@ -157,7 +157,7 @@ void Window_Game::Btn_Achievement(int index) {
     LevelBase* level = m_LevelNow.Get();
     if (!level) return;
     std::string key = FormatKey("{0}A{1}", level->m_LevelName, std::to_string(index));
-    if (ui::SaveFlag(key)) {
+    if (SaveFlag(key)) {
         if (auto* w = WindowManager::Instance()->OpenWindow<Window_Achieve>(WindowName::Window_Achieve)) w->OpenAchieve(key);
     } else if (UIRoot* root = UIRoot::Instance()) {
         root->ShowFloat(LanguageID::TxtNotGetAch);
@@ -179,7 +179,7 @@ void Window_Game::Btn_Death() {
     LevelBase* level = m_LevelNow.Get();
     UIRoot* root = UIRoot::Instance();
     if (!level || !root) return;
-    int deaths = ui::SaveInt(FormatKey(AppConst::KeyLevelDeath, level->m_LevelName));
+    int deaths = SaveInt(FormatKey(AppConst::KeyLevelDeath, level->m_LevelName));
     root->ShowFloat(FormatKey(LanguageManager::Instance().GetLanguage(LanguageID::TxtDeathCount), std::to_string(deaths)));
 }
 

@@ -1,5 +1,7 @@
 #include "game/ui/Window_Hint.h"
 
+#include "game/data/GlobalSave.h"
+
 #include "engine/assets/Sprite.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
@@ -26,9 +28,6 @@ LevelBase* CurrentLevel(Window_Game*& game) {
     return game ? game->LevelNow() : nullptr;
 }
 
-bool Flag(const std::string& key) {
-    return Extension::ToCBool(GameDataManager::GetSerializeData(SerializeFile::GameGlobal, key, "False"));
-}
 
 void SetActive(const engine::Ref<engine::GameObject>& go, bool on) {
     if (go) go->SetActive(on);
@@ -93,12 +92,12 @@ void Window_Hint::Refresh() {
     }
 
     const char* state;
-    if (Flag(answerName)) {
+    if (SaveFlag(answerName)) {
         SetActive(m_HintBtnGo, false);
         SetActive(m_AnswerBtnGo, false);
         SetActive(m_AnswerGo, true);
         state = "answer";
-    } else if (Flag(hintId)) {
+    } else if (SaveFlag(hintId)) {
         SetActive(m_HintBtnGo, false);
         SetActive(m_AnswerBtnGo, true);
         SetActive(m_AnswerGo, true);

@@ -1,5 +1,7 @@
 #include "game/ui/Window_Result.h"
 
+#include "game/data/GlobalSave.h"
+
 #include <ctime>
 
 #include "engine/core/EventLog.h"
@@ -139,7 +141,7 @@ void Window_Result::DeathStep() {
     if (Window_Game* game = m_WindowGame.Get()) {
         if (game->GetAchievement(m_FailType)) banner = AdManager::Instance()->ShowBannerMed();
     }
-    int passes = Extension::ToInt(GameDataManager::GetSerializeData(SerializeFile::GameGlobal, AppConst::KeyPassCount, "0"));
+    int passes = SaveInt(AppConst::KeyPassCount);
     bool inter = passes > 4;
     if (inter) {
         AdManager::Instance()->ShowInter();

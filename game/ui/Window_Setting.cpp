@@ -4,7 +4,7 @@
 #include "game/core/MyUtility.h"
 #include "game/levels/LevelBase.h"
 #include "game/sound/SoundManager.h"
-#include "game/ui/GlobalSave.h"
+#include "game/data/GlobalSave.h"
 #include "game/ui/WindowManager.h"
 #include "game/ui/Window_Game.h"
 
@@ -14,8 +14,8 @@ namespace {
 void PlayClick() {
     if (SoundManager* s = SoundManager::Instance()) s->PlayEffect(SoundName::effect_click, 1);
 }
-bool VibrationOn() { return Extension::ToCBool(ui::SaveGet(AppConst::KeyShake, "True")); }
-float Volume(const char* key) { return Extension::ToFloat(ui::SaveGet(key, "1")); }
+bool VibrationOn() { return Extension::ToCBool(SaveGet(AppConst::KeyShake, "True")); }
+float Volume(const char* key) { return Extension::ToFloat(SaveGet(key, "1")); }
 }  // namespace
 
 void Window_Setting::Reflect(engine::Reflector& r) {
@@ -65,7 +65,7 @@ void Window_Setting::Btn_Restart() {
 void Window_Setting::Btn_Shake() {
     PlayClick();
     bool on = !VibrationOn();
-    ui::SaveSet(AppConst::KeyShake, on ? "True" : "False");
+    SaveSet(AppConst::KeyShake, on ? "True" : "False");
     SetMark(0, !on);
     MyUtility::Shake(0);  // vibrates only when it was just switched on
 }

@@ -10,7 +10,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/core/Extension.h"
 #include "game/sound/SoundManager.h"
-#include "game/ui/GlobalSave.h"
+#include "game/data/GlobalSave.h"
 #include "game/ui/UIRoot.h"
 #include "game/ui/WindowManager.h"
 #include "game/ui/Window_Achieve.h"
@@ -117,7 +117,7 @@ void Window_Start::OnInit() {
 
 void Window_Start::OnOpen() {
     m_OpenLevelTweener.Rewind();
-    m_LevelUnlockMax = std::min(ui::SaveInt(AppConst::KeyLevelMax) + 1, AppConst::LevelMax);
+    m_LevelUnlockMax = std::min(SaveInt(AppConst::KeyLevelMax) + 1, AppConst::LevelMax);
     RefreshLevelRoot();
 }
 
@@ -128,7 +128,7 @@ void Window_Start::OnDestroy() {
 
 void Window_Start::RefreshLevelRoot() {
     for (auto it = m_LackAchieve.begin(); it != m_LackAchieve.end();) {
-        if (ui::SaveFlag(it->first)) {
+        if (SaveFlag(it->first)) {
             if (it->second) it->second->SetEnabled(true);
             it = m_LackAchieve.erase(it);
         } else {
@@ -136,7 +136,7 @@ void Window_Start::RefreshLevelRoot() {
         }
     }
     for (auto& [key, text] : m_DeathCount)
-        if (text) text->SetText(DeathLabel(ui::SaveInt(key)));
+        if (text) text->SetText(DeathLabel(SaveInt(key)));
 
     engine::Ref<Window_Start> self(this);
     for (int j = m_LevelUnlockNow; j < m_LevelUnlockMax; ++j) {
@@ -161,9 +161,9 @@ void Window_Start::RefreshLevelRoot() {
             engine::Transform* markTrans = achieveBtn->GetTransform()->GetChild(1);
             engine::Image* mark = markTrans ? markTrans->GetGameObject()->GetComponent<engine::Image>() : nullptr;
             engine::Text* text = achieveBtn->GetComponentInChildren<engine::Text>();
-            if (text) text->SetText(DeathLabel(ui::SaveInt(deathKey)));
+            if (text) text->SetText(DeathLabel(SaveInt(deathKey)));
             if (mark) {
-                bool earned = ui::SaveFlag(achieveKey);
+                bool earned = SaveFlag(achieveKey);
                 mark->SetEnabled(earned);
                 if (!earned) m_LackAchieve[achieveKey] = mark;
             }
@@ -235,7 +235,7 @@ void Window_Start::Btn_OpenLevel(int levelIndex, const std::string& levelName) {
 
 void Window_Start::Btn_OpenAchieve(const std::string& achieveName) {
     PlayClick();
-    if (ui::SaveFlag(achieveName)) {
+    if (SaveFlag(achieveName)) {
         if (auto* w = WindowManager::Instance()->OpenWindow<Window_Achieve>(WindowName::Window_Achieve))
             w->OpenAchieve(achieveName);
     } else if (UIRoot* root = UIRoot::Instance()) {

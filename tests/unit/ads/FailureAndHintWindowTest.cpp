@@ -8,7 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/templates/EngineComponents.h"
 #include "game/core/GameComponents.h"
-#include "game/ui/GlobalSave.h"
+#include "game/data/GlobalSave.h"
 #include "game/ui/UIRoot.h"
 #include "game/ui/WindowManager.h"
 #include "game/ui/Window_Game.h"
@@ -196,7 +196,7 @@ TEST_F(FailureAndHintWindowTest, BannerFromTheSecondDeathAndHiddenByEveryWayOut)
         ASSERT_TRUE(game);
         Window_Result* w = DieAndWait(game);
         ASSERT_TRUE(w);
-        EXPECT_EQ(ui::SaveGet("Level0A0"), "True") << "the first death earns the achievement";
+        EXPECT_EQ(SaveGet("Level0A0"), "True") << "the first death earns the achievement";
         EXPECT_TRUE(game->m_Achieves->IsEnabled());
         EXPECT_EQ(CountWhere("result_death_step", "banner", true), 0);
         EXPECT_FALSE(BannerShowing());
@@ -229,11 +229,11 @@ TEST_F(FailureAndHintWindowTest, InterstitialAfterMoreThanFourPasses) {
         SCOPED_TRACE(c.saved);
         Window_Game* game = StartLevel();
         ASSERT_TRUE(game);
-        ui::SaveSet(AppConst::KeyPassCount, c.saved);
+        SaveSet(AppConst::KeyPassCount, c.saved);
         DieAndWait(game);
         EXPECT_EQ(CountWhere("result_death_step", "interstitial", true), c.shown ? 1 : 0);
         EXPECT_EQ(Count("ad_interstitial_shown"), c.shown ? 1 : 0);
-        EXPECT_EQ(ui::SaveGet(AppConst::KeyPassCount), c.after);
+        EXPECT_EQ(SaveGet(AppConst::KeyPassCount), c.after);
         TearDown();
         SetUp();
     }
@@ -278,7 +278,7 @@ TEST_F(FailureAndHintWindowTest, HintThenAnswerByRewardedVideosUnlockTheNextLeve
 
     hint->Btn_GetHint();
     WatchVideo();
-    EXPECT_EQ(ui::SaveGet("Level0H"), "True");
+    EXPECT_EQ(SaveGet("Level0H"), "True");
     EXPECT_EQ(GameDataManager::GetSerializeData(SerializeFile::GameGlobal, "Level0D", "absent"), "absent");
     EXPECT_FALSE(hint->m_HintBtnGo->ActiveSelf());
     EXPECT_TRUE(hint->m_AnswerGo->ActiveSelf());
@@ -290,8 +290,8 @@ TEST_F(FailureAndHintWindowTest, HintThenAnswerByRewardedVideosUnlockTheNextLeve
 
     hint->Btn_GetAnswer();
     WatchVideo();
-    EXPECT_EQ(ui::SaveGet("Level0D"), "True");
-    EXPECT_EQ(ui::SaveGet(AppConst::KeyLevelMax), "1") << "the answer unlocks the next level";
+    EXPECT_EQ(SaveGet("Level0D"), "True");
+    EXPECT_EQ(SaveGet(AppConst::KeyLevelMax), "1") << "the answer unlocks the next level";
     EXPECT_FALSE(hint->m_HintBtnGo->ActiveSelf());
     EXPECT_FALSE(hint->m_AnswerBtnGo->ActiveSelf());
     EXPECT_TRUE(hint->m_AnswerText->GetGameObject()->ActiveSelf());
@@ -326,7 +326,7 @@ TEST_F(FailureAndHintWindowTest, AnswerPictureAtItsOwnSizeOrTheAnswerText) {
         SCOPED_TRACE(pictures ? "picture" : "text");
         Window_Game* game = StartLevel(pictures);
         ASSERT_TRUE(game);
-        ui::SaveSet("Level0D", "True");
+        SaveSet("Level0D", "True");
         auto* hint = WindowManager::Instance()->OpenWindow<Window_Hint>(WindowName::Window_Hint);
         ASSERT_TRUE(hint && hint->m_AnswerImage);
         EXPECT_EQ(hint->m_AnswerImage->GetGameObject()->ActiveSelf(), pictures);

@@ -1,5 +1,5 @@
 #include "game/core/AppConst.h"
-#include "game/ui/GlobalSave.h"
+#include "game/data/GlobalSave.h"
 #include "game/ui/Window_Game.h"
 #include "tests/unit/game_ui/UiFixture.h"
 
@@ -22,12 +22,12 @@ TEST_F(WindowGameTest, GetAchievementEarnsOnceAndShowsTheMark) {
     ASSERT_TRUE(game && game->LevelNow());
     EXPECT_FALSE(game->m_Achieves->IsEnabled());
     EXPECT_FALSE(game->GetAchievement(0)) << "earned now";
-    EXPECT_EQ(ui::SaveGet("Level0A0"), "True");
+    EXPECT_EQ(SaveGet("Level0A0"), "True");
     EXPECT_TRUE(game->m_Achieves->IsEnabled());
     EXPECT_TRUE(game->GetAchievement(0)) << "earned before";
     EXPECT_FALSE(game->GetAchievement(1)) << "each fail type is its own achievement";
-    EXPECT_EQ(ui::SaveGet("Level0A1"), "True");
-    ui::SaveSet("Level1A0", "tRUE");
+    EXPECT_EQ(SaveGet("Level0A1"), "True");
+    SaveSet("Level1A0", "tRUE");
     game->OpenLevel(1, "Level1");
     EXPECT_TRUE(game->m_Achieves->IsEnabled()) << "a saved flag reads in any letter case";
     EXPECT_TRUE(game->GetAchievement(0));
@@ -48,13 +48,13 @@ TEST_F(WindowGameTest, UnlockNextLevelRaisesNeverLowersAndStopsAtTheLast) {
     ASSERT_TRUE(game);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.level) + " " + (c.saved ? c.saved : "(absent)"));
-        if (c.saved) ui::SaveSet(AppConst::KeyLevelMax, c.saved);
+        if (c.saved) SaveSet(AppConst::KeyLevelMax, c.saved);
         else GameDataManager::RemoveSerializeData(SerializeFile::GameGlobal, AppConst::KeyLevelMax);
         WindowManager::Instance()->CloseWindow(WindowName::Window_Game);
         game = OpenGame(c.level);
         ASSERT_TRUE(game && game->LevelNow());
         game->UnlockNextLevel();
-        EXPECT_EQ(ui::SaveGet(AppConst::KeyLevelMax), c.expected);
+        EXPECT_EQ(SaveGet(AppConst::KeyLevelMax), c.expected);
     }
 }
 
@@ -73,7 +73,7 @@ TEST_F(WindowGameTest, ChangeOversFirstRestartAndNext) {
     EXPECT_FLOAT_EQ(first->RootTrans()->GetLocalScale().x, 1);
 
     // A restart replaces the instance at once and shows the saved deaths.
-    ui::SaveSet("Level0Death", "3");
+    SaveSet("Level0Death", "3");
     game->OpenLevel(4, "Level0");
     engine::Ref<LevelBase> second(game->LevelNow());
     EXPECT_NE(second.Get(), first.Get());

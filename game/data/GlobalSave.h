@@ -1,12 +1,12 @@
 #pragma once
-// Short forms for the windows' reads and writes of the one save file, "GameGlobal".
+// Short forms for reads and writes of the one save file, "GameGlobal".
 #include <string>
 
 #include "game/core/AppConst.h"
 #include "game/core/Extension.h"
 #include "game/data/GameDataManager.h"
 
-namespace quelt::ui {
+namespace quelt {
 
 inline std::string SaveGet(const std::string& key, const std::string& dflt = "") {
     return GameDataManager::GetSerializeData(SerializeFile::GameGlobal, key, dflt);
@@ -19,4 +19,4 @@ inline int SaveInt(const std::string& key) { return Extension::ToInt(SaveGet(key
 // "True" in any letter case; absent is false.
 inline bool SaveFlag(const std::string& key) { return Extension::ToCBool(SaveGet(key, "False")); }
 
-}  // namespace quelt::ui
+}  // namespace quelt
