@@ -31,9 +31,9 @@ public:
     void EnumField(const char* n, int&, const std::vector<std::string>& names) override {
         Add({n, FieldInfo::Kind::Enum, {}, std::type_index(typeid(void)), names});
     }
-    void RefField(const char* n, RefSlot& s) override { Add({n, FieldInfo::Kind::Ref, s.kind, s.type, {}}); }
+    void RefField(const char* n, RefSlot& s) override { Add({n, FieldInfo::Kind::Ref, s.kind, s.type, {}, s.required}); }
     void RefListField(const char* n, RefListSlot& s) override {
-        Add({n, FieldInfo::Kind::RefList, s.element.kind, s.element.type, {}});
+        Add({n, FieldInfo::Kind::RefList, s.element.kind, s.element.type, {}, s.element.required});
     }
     void MethodEntry(const char* n, CallArg::Kind arg, MethodInvoker inv) override {
         m_T.methods[n] = MethodInfo{arg, std::move(inv)};

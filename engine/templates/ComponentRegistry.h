@@ -18,6 +18,7 @@ struct FieldInfo {
     RefSlot::Kind refKind = RefSlot::Kind::ComponentRef;
     std::type_index refType = std::type_index(typeid(void));
     std::vector<std::string> enumNames;
+    bool required = false;  // a reference the template must set
 };
 
 struct MethodInfo {

@@ -68,6 +68,7 @@ struct RefSlot {
     std::function<Object*()> get;
     std::function<bool(Object*)> set;           // false when the object is not of the field's type
     std::function<Object*(GameObject*)> pick;   // component refs: the component of that type on an object
+    bool required = false;                      // a template must set it (a list: non-empty, no gaps)
 };
 
 struct RefListSlot {
@@ -114,9 +115,31 @@ public:
         v = E(i);
     }
 
+    // A reference the template must set: validation refuses a template that leaves it unset
+    // (a list: empty or with an unset entry), so the component needs no null guards for it.
+    template <class T>
+    void Required(const char* name, Ref<T>& r) {
+        AddRef(name, r, true);
+    }
+    template <class T>
+    void Required(const char* name, std::vector<Ref<T>>& v) {
+        AddRefList(name, v, true);
+    }
+
     template <class T>
     void Field(const char* name, Ref<T>& r) {
+        AddRef(name, r, false);
+    }
+    template <class T>
+    void Field(const char* name, std::vector<Ref<T>>& v) {
+        AddRefList(name, v, false);
+    }
+
+private:
+    template <class T>
+    void AddRef(const char* name, Ref<T>& r, bool required) {
         RefSlot s = MakeSlot<T>();
+        s.required = required;
         s.get = [&r] { return static_cast<Object*>(r.Get()); };
         s.set = [&r](Object* o) {
             if (!o) {
@@ -132,8 +155,9 @@ public:
     }
 
     template <class T>
-    void Field(const char* name, std::vector<Ref<T>>& v) {
+    void AddRefList(const char* name, std::vector<Ref<T>>& v, bool required) {
         RefListSlot s{MakeSlot<T>(), {}, {}, {}, {}};
+        s.element.required = required;
         s.size = [&v] { return v.size(); };
         s.get = [&v](size_t i) { return static_cast<Object*>(v[i].Get()); };
         s.resize = [&v](size_t n) { v.resize(n); };
@@ -150,6 +174,7 @@ public:
         RefListField(name, s);
     }
 
+public:
     template <class C>
     void Method(const char* name, void (C::*fn)()) {
         MethodEntry(name, CallArg::Kind::None, [fn](Component* c, const CallArg&) { (static_cast<C*>(c)->*fn)(); });

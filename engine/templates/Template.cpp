@@ -399,8 +399,12 @@ Object* FieldReader::ResolveRef(const RefSlot& s, const json& j, const std::stri
 
 void FieldReader::RefField(const char* n, RefSlot& s) {
     auto it = m_P.fields->find(n);
-    if (it == m_P.fields->end()) return;
     std::string where = m_P.where + "." + n;
+    if (s.required && (it == m_P.fields->end() || it->is_null())) {
+        m_B.Error(where, "required reference is not set");
+        return;
+    }
+    if (it == m_P.fields->end()) return;
     bool ok;
     Object* o = ResolveRef(s, *it, where, ok);
     if (ok && o && !s.set(o)) m_B.Error(where, "object is not of the field's type");
@@ -408,8 +412,12 @@ void FieldReader::RefField(const char* n, RefSlot& s) {
 
 void FieldReader::RefListField(const char* n, RefListSlot& s) {
     auto it = m_P.fields->find(n);
-    if (it == m_P.fields->end()) return;
     std::string where = m_P.where + "." + n;
+    if (s.element.required && (it == m_P.fields->end() || !it->is_array() || it->empty())) {
+        m_B.Error(where, "required references are not set (an empty or missing list)");
+        return;
+    }
+    if (it == m_P.fields->end()) return;
     if (!it->is_array()) {
         m_B.Error(where, "must be an array");
         return;
@@ -418,6 +426,10 @@ void FieldReader::RefListField(const char* n, RefListSlot& s) {
     for (size_t i = 0; i < it->size(); ++i) {
         bool ok;
         std::string at = where + "[" + std::to_string(i) + "]";
+        if (s.element.required && (*it)[i].is_null()) {
+            m_B.Error(at, "required reference is not set");
+            continue;
+        }
         Object* o = ResolveRef(s.element, (*it)[i], at, ok);
         if (ok && o && !s.set(i, o)) m_B.Error(at, "object is not of the field's type");
     }

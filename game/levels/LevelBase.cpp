@@ -26,8 +26,49 @@ void LevelBase::Reflect(engine::Reflector& r) {
     ViewBase::Reflect(r);
     r.Field("m_LevelName", m_LevelName);
     r.Field("m_FailTypeCount", m_FailTypeCount);
-    r.Field("m_DoorClose", m_DoorClose);
-    r.Field("m_DoorOpen", m_DoorOpen);
+    r.Required("m_DoorClose", m_DoorClose);
+    r.Required("m_DoorOpen", m_DoorOpen);
+}
+
+void LevelBase::Bind(engine::Component* element, engine::EventTriggerType kind,
+                     std::function<void(engine::PointerEventData&)> handler) {
+    if (!element || !handler) {
+        engine::Log::Error("LevelBase.Bind: " + m_LevelName + ": no element or no handler");
+        return;
+    }
+    engine::Ref<LevelBase> self = this;
+    Extension::AddListener(element, kind, [self, handler = std::move(handler)](engine::PointerEventData& d) {
+        if (!self || self->m_GameFinish) return;
+        handler(d);
+    });
+}
+
+void LevelBase::Bind(engine::Component* element, engine::EventTriggerType kind, std::function<void()> handler) {
+    if (!handler) {
+        Bind(element, kind, std::function<void(engine::PointerEventData&)>{});
+        return;
+    }
+    Bind(element, kind, [handler = std::move(handler)](engine::PointerEventData&) { handler(); });
+}
+
+void LevelBase::PlaySound(SoundName id, float volumeScale) {
+    if (SoundManager* s = SoundManager::Instance()) s->PlayEffect(id, volumeScale);
+}
+
+void LevelBase::PlaySoundDelay(SoundName id, float delay) {
+    if (SoundManager* s = SoundManager::Instance()) s->PlayEffectDelay(id, delay);
+}
+
+void LevelBase::PlayLoop(SoundName id) {
+    if (SoundManager* s = SoundManager::Instance()) s->PlayEffectLoop(id);
+}
+
+void LevelBase::StopLoop() {
+    if (SoundManager* s = SoundManager::Instance()) s->StopEffectLoop();
+}
+
+void LevelBase::StopSound() {
+    if (SoundManager* s = SoundManager::Instance()) s->StopEffect();
 }
 
 Window_Game* LevelBase::WindowGame() const { return m_WindowGame.Get(); }
@@ -55,7 +96,7 @@ engine::Routine LevelBase::OpenDoorAfter(float delay) {
     co_await engine::WaitSeconds(delay);
     BlockInput(false);
     if (Window_Game* w = m_WindowGame.Get(); w && w->m_NextTrigger) w->m_NextTrigger->SetRaycastTarget(true);
-    if (SoundManager* s = SoundManager::Instance()) s->PlayEffect(SoundName::effect_doorOpen, 1);
+    PlaySound(SoundName::effect_doorOpen);
     if (m_DoorClose) m_DoorClose->SetActive(false);
     if (m_DoorOpen) m_DoorOpen->SetActive(true);
     MyUtility::Shake(0);
@@ -81,10 +122,8 @@ engine::Routine LevelBase::FailAfter(int failType, float delay) {
 }
 
 void LevelBase::OnClose() {
-    if (SoundManager* s = SoundManager::Instance()) {
-        s->StopEffectLoop();
-        s->StopEffect();
-    }
+    StopLoop();
+    StopSound();
 }
 
 }  // namespace quelt

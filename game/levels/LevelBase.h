@@ -2,11 +2,23 @@
 // The contract between a level's puzzle and the rest of the game. A level ends its attempt with
 // Success(delay) or Failed(failType, delay); the first verdict of an attempt wins and any later
 // call does nothing. Delays run on game time on the level itself, so they die with the level.
+//
+// What a level gets from here (see game/levels/LevelSkeleton.h for a commented starting point):
+// Bind() for pointer events that stop at the verdict, sounds by id, and required references:
+// parts declared with Reflector::Required are refused by template validation when unset, so a
+// level's handlers need no null guards for them.
+#include <functional>
 #include <string>
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Routine.h"
+#include "game/sound/SoundName.h"
 #include "game/ui/ViewBase.h"
+
+namespace engine {
+enum class EventTriggerType;
+class PointerEventData;
+}  // namespace engine
 
 namespace quelt {
 
@@ -30,6 +42,19 @@ public:
     engine::Ref<engine::GameObject> m_DoorOpen;
 
 protected:
+    // Binds a handler to a pointer event of an element of the level (adding its event trigger).
+    // Events after the attempt's verdict never reach it; it goes with the element.
+    void Bind(engine::Component* element, engine::EventTriggerType kind,
+              std::function<void(engine::PointerEventData&)> handler);
+    void Bind(engine::Component* element, engine::EventTriggerType kind, std::function<void()> handler);
+
+    // Sounds by id; nothing happens while there is no sound manager (a level built in a tool).
+    static void PlaySound(SoundName id, float volumeScale = 1);
+    static void PlaySoundDelay(SoundName id, float delay);
+    static void PlayLoop(SoundName id);
+    static void StopLoop();
+    static void StopSound();
+
     int m_LevelIndex = 0;
     engine::Ref<Window_Game> m_WindowGame;
     bool m_GameFinish = false;

@@ -64,6 +64,17 @@ public:
     void Reflect(Reflector&) {}
 };
 
+// Parts a template must set.
+class Latch : public Component {
+public:
+    Ref<GameObject> m_Bolt;
+    std::vector<Ref<GameObject>> m_Pins;
+    void Reflect(Reflector& r) {
+        r.Required("m_Bolt", m_Bolt);
+        r.Required("m_Pins", m_Pins);
+    }
+};
+
 const json kDoor = json::parse(R"({
   "name": "Level",
   "rect": { "size": [1080, 1920], "pos": [0, 10] },
@@ -88,6 +99,7 @@ protected:
         if (!reg.Find("Door")) {
             reg.Register<Door>("Door");
             reg.Register<Marker>("Marker");
+            reg.Register<Latch>("Latch");
         }
         m_Ctx.resolveAsset = [this](std::type_index t, const std::string& n) -> Object* {
             if (t == std::type_index(typeid(FakeAsset)) && n == m_Art.GetName()) return &m_Art;
@@ -284,7 +296,36 @@ INSTANTIATE_TEST_SUITE_P(
                    "root[Door].m_Art: unknown asset \"missing\""},
         BrokenCase{"unknown nested template", R"({"name":"A","children":[{"template":"Gone"}]})", "unknown template"},
         BrokenCase{"missing name", R"({"children":[]})", "missing \"name\""},
-        BrokenCase{"unknown node key", R"({"name":"A","colour":1})", "unknown key \"colour\""}));
+        BrokenCase{"unknown node key", R"({"name":"A","colour":1})", "unknown key \"colour\""},
+        BrokenCase{"required reference left out",
+                   R"({"name":"A","components":[{"type":"Latch","fields":{"m_Pins":[""]}}]})",
+                   "root[Latch].m_Bolt: required reference is not set"},
+        BrokenCase{"required reference null",
+                   R"({"name":"A","components":[{"type":"Latch","fields":{"m_Bolt":null,"m_Pins":[""]}}]})",
+                   "root[Latch].m_Bolt: required reference is not set"},
+        BrokenCase{"required list empty",
+                   R"({"name":"A","components":[{"type":"Latch","fields":{"m_Bolt":"","m_Pins":[]}}]})",
+                   "root[Latch].m_Pins: required references are not set"},
+        BrokenCase{"required list with a gap",
+                   R"({"name":"A","children":[{"name":"B"}],"components":[{"type":"Latch","fields":{"m_Bolt":"","m_Pins":["B",null]}}]})",
+                   "root[Latch].m_Pins[1]: required reference is not set"}));
+
+TEST_F(TemplateTest, RequiredReferencesSetInTheTemplateArrive) {
+    json doc = json::parse(R"({"name":"A","children":[{"name":"B"}],
+                              "components":[{"type":"Latch","fields":{"m_Bolt":"B","m_Pins":["","B"]}}]})");
+    EXPECT_TRUE(Templates::Validate(doc, m_Ctx, "A.json").empty());
+    GameObject* a = Templates::Instantiate(doc, nullptr, m_Ctx);
+    ASSERT_NE(a, nullptr);
+    Latch* latch = a->GetComponent<Latch>();
+    ASSERT_NE(latch, nullptr);
+    EXPECT_EQ(latch->m_Bolt.Get(), a->GetTransform()->Find("B")->GetGameObject());
+    ASSERT_EQ(latch->m_Pins.size(), 2u);
+    EXPECT_EQ(latch->m_Pins[0].Get(), a);
+    const FieldInfo* bolt = ComponentRegistry::Instance().Find("Latch")->FindField("m_Bolt");
+    ASSERT_NE(bolt, nullptr);
+    EXPECT_TRUE(bolt->required);
+    EXPECT_TRUE(m_Errors.empty());
+}
 
 TEST_F(TemplateTest, ASoundTemplateValidatesCleanAndLeavesNothingBehind) {
     size_t before = m_Engine.GetScene().ObjectCount();
