@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/assets/AssetBundle.h"
+#include "engine/templates/ComponentRegistry.h"
 #include "engine/templates/EngineComponents.h"
 #include "tests/unit/assets/AssetTestSupport.h"
 #include "tools/content/Builder.h"
@@ -61,10 +62,19 @@ const char* const kWindow = R"({
 })";
 const char* const kBadge = R"({ "name": "Badge", "components": [ { "type": "RawImage", "fields": { "m_Texture": "key_tex" } } ] })";
 
+// A level-like component whose door the template must name.
+class Doorway : public engine::Behaviour {
+public:
+    engine::Ref<engine::GameObject> m_DoorClose;
+    void Reflect(engine::Reflector& r) { r.Required("m_DoorClose", m_DoorClose); }
+};
+
 class Builder : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterEngineComponents();
+        if (!engine::ComponentRegistry::Instance().Find("Doorway"))
+            engine::ComponentRegistry::Instance().Register<Doorway>("Doorway");
         ASSERT_FALSE(m_Tmp.Path().empty());
     }
 
@@ -265,6 +275,9 @@ TEST_F(Builder, FaultsStopTheBuildNamingFileAndPlace) {
          "content/templates/Level0.json: root[Button].m_OnClick[0]", "unknown method \"AudioSource.Explode\""},
         {"unknown nested template", "templates/Level0.json", R"({"name":"Level0","children":[{"template":"Missing"}]})",
          "content/templates/Level0.json: root/#0", "unknown template \"Missing\""},
+        {"required reference left unset", "templates/Level0.json",
+         R"({"name":"Level0","components":[{"type":"Doorway"}]})",
+         "content/templates/Level0.json: root[Doorway].m_DoorClose", "required reference is not set"},
         {"sidecar key", "art/door.json", R"({"scael": 2})", "content/art/door.json", "unknown key \"scael\""},
         {"border over the picture", "art/door.json", R"({"border": [30, 0, 30, 0]})", "content/art/door.svg",
          "border is larger"},
