@@ -1,5 +1,7 @@
 #include "game/levels/LevelBase.h"
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/templates/Reflection.h"
@@ -69,6 +71,11 @@ void LevelBase::StopLoop() {
 
 void LevelBase::StopSound() {
     if (SoundManager* s = SoundManager::Instance()) s->StopEffect();
+}
+
+bool LevelBase::EffectPlaying() {
+    SoundManager* s = SoundManager::Instance();
+    return s && s->m_ASEffect && s->m_ASEffect->IsPlaying();
 }
 
 Window_Game* LevelBase::WindowGame() const { return m_WindowGame.Get(); }

@@ -54,6 +54,9 @@ protected:
     static void PlayLoop(SoundName id);
     static void StopLoop();
     static void StopSound();
+    // Whether a one-shot effect is still sounding: a sound repeated while a finger holds on waits
+    // for the last one to end instead of piling up.
+    static bool EffectPlaying();
 
     int m_LevelIndex = 0;
     engine::Ref<Window_Game> m_WindowGame;
