@@ -6,9 +6,6 @@
 #include "engine/templates/Reflection.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/RectTransformUtility.h"
-#include "game/core/Extension.h"
-#include "game/sound/SoundManager.h"
-#include "game/ui/Window_Game.h"
 
 namespace quelt {
 
@@ -16,16 +13,17 @@ using engine::EventTriggerType;
 
 void Level0::Reflect(engine::Reflector& r) {
     LevelBase::Reflect(r);
-    r.Field("m_FlashTrigger", m_FlashTrigger);
-    r.Field("m_HandleTrigger", m_HandleTrigger);
-    r.Field("m_FlashHit", m_FlashHit);
-    r.Field("m_Flash", m_Flash);
+    r.Required("m_FlashTrigger", m_FlashTrigger);
+    r.Required("m_HandleTrigger", m_HandleTrigger);
+    r.Required("m_FlashHit", m_FlashHit);
+    r.Required("m_Flash", m_Flash);
 }
 
 void Level0::OnInit() {
-    Extension::AddListener(m_FlashTrigger.Get(), EventTriggerType::PointerClick, [this](auto& d) { FlashClick(d); });
-    Extension::AddListener(m_HandleTrigger.Get(), EventTriggerType::Drag, [this](auto& d) { HandleDrag(d); });
-    Extension::AddListener(m_HandleTrigger.Get(), EventTriggerType::EndDrag, [this](auto& d) { HandleDragEnd(d); });
+    LevelBase::OnInit();
+    Bind(m_FlashTrigger.Get(), EventTriggerType::PointerClick, [this](auto& d) { FlashClick(d); });
+    Bind(m_HandleTrigger.Get(), EventTriggerType::Drag, [this](auto& d) { HandleDrag(d); });
+    Bind(m_HandleTrigger.Get(), EventTriggerType::EndDrag, [this](auto& d) { HandleDragEnd(d); });
 
     // 3 s of flash, 2 s of dark, for ever; the sequence dies with the level.
     m_FlashTweener = engine::Tweens::NewSequence()
@@ -34,28 +32,25 @@ void Level0::OnInit() {
                          .AppendCallback([this] { FlashOff(); })
                          .AppendInterval(2)
                          .SetLoops(-1, engine::LoopType::Restart)
-                         .OnRewind([] {
-                             if (SoundManager* s = SoundManager::Instance()) s->StopEffectLoop();
-                         })
+                         .OnRewind([] { StopLoop(); })
                          .SetTarget(this);
 }
 
 void Level0::ShowFlash(bool on) {
     m_FlashOn = on;
-    if (m_FlashTrigger) m_FlashTrigger->SetEnabled(on);
-    for (auto& f : m_Flash)
-        if (f) f->SetEnabled(on);
+    m_FlashTrigger->SetEnabled(on);
+    for (auto& f : m_Flash) f->SetEnabled(on);
 }
 
 void Level0::FlashOn() {
-    if (SoundManager* s = SoundManager::Instance()) s->PlayEffectLoop(SoundName::effect_flash);
+    PlayLoop(SoundName::effect_flash);
     ShowFlash(true);
     // The player is holding the handle as the flash strikes.
     if (m_DragHandle) Strike(m_LastPointer);
 }
 
 void Level0::FlashOff() {
-    if (SoundManager* s = SoundManager::Instance()) s->StopEffectLoop();
+    StopLoop();
     ShowFlash(false);
 }
 
@@ -63,18 +58,14 @@ void Level0::FlashClick(engine::PointerEventData& data) { Strike(data.position);
 
 void Level0::Strike(engine::Vector2 screenPosition) {
     m_FlashTweener.Rewind();
-    if (SoundManager* s = SoundManager::Instance()) s->PlayEffect(SoundName::effect_flashHit, 1);
-    for (auto& f : m_Flash)
-        if (f) f->SetEnabled(true);
-    if (m_FlashHit) {
-        m_FlashHit->SetEnabled(true);
-        m_FlashHit->GetTransform()->SetPosition(engine::RectTransformUtility::ScreenPointToWorldPoint(screenPosition));
-    }
+    PlaySound(SoundName::effect_flashHit);
+    for (auto& f : m_Flash) f->SetEnabled(true);
+    m_FlashHit->SetEnabled(true);
+    m_FlashHit->GetTransform()->SetPosition(engine::RectTransformUtility::ScreenPointToWorldPoint(screenPosition));
     Failed(0, 1);
 }
 
 void Level0::HandleDrag(engine::PointerEventData& data) {
-    if (m_GameFinish || !m_HandleTrigger) return;
     m_DragHandle = true;
     m_LastPointer = data.position;
     engine::Transform* handle = m_HandleTrigger->GetTransform();
@@ -82,10 +73,8 @@ void Level0::HandleDrag(engine::PointerEventData& data) {
     if (angle > 180) angle = std::fmod(angle - 360, 360.f);
     if (angle > 10) {
         // The handle does not turn up; the lock rattles on every push.
-        if (SoundManager* s = SoundManager::Instance()) {
-            s->StopEffect();
-            s->PlayEffect(SoundName::effect_doorLock, 1);
-        }
+        StopSound();
+        PlaySound(SoundName::effect_doorLock);
         angle = 10;
     } else if (angle < -90) {
         OpenDoor();
@@ -95,8 +84,7 @@ void Level0::HandleDrag(engine::PointerEventData& data) {
 }
 
 void Level0::HandleDragEnd(engine::PointerEventData&) {
-    if (m_GameFinish || !m_HandleTrigger) return;
-    if (SoundManager* s = SoundManager::Instance()) s->PlayEffect(SoundName::effect_doorLock, 1);
+    PlaySound(SoundName::effect_doorLock);
     m_DragHandle = false;
     m_HandleTrigger->SetRaycastTarget(false);
     engine::Transform* handle = m_HandleTrigger->GetTransform();

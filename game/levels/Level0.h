@@ -24,7 +24,7 @@ public:
     bool IsFlashOn() const { return m_FlashOn; }
     bool IsDragHandle() const { return m_DragHandle; }
 
-    // Set by the template.
+    // Parts the template must set (declared required in Reflect, so no null checks).
     engine::Ref<engine::Image> m_FlashTrigger;
     engine::Ref<engine::Image> m_HandleTrigger;
     engine::Ref<engine::Image> m_FlashHit;

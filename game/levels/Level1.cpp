@@ -5,8 +5,6 @@
 #include "engine/templates/Reflection.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/RectTransformUtility.h"
-#include "game/core/Extension.h"
-#include "game/sound/SoundManager.h"
 
 namespace quelt {
 
@@ -15,17 +13,17 @@ using engine::Vector3;
 
 void Level1::Reflect(engine::Reflector& r) {
     LevelBase::Reflect(r);
-    r.Field("m_HandleTrigger", m_HandleTrigger);
-    r.Field("m_Guillotine", m_Guillotine);
-    r.Field("m_HandleShadow", m_HandleShadow);
+    r.Required("m_HandleTrigger", m_HandleTrigger);
+    r.Required("m_Guillotine", m_Guillotine);
+    r.Required("m_HandleShadow", m_HandleShadow);
 }
 
 void Level1::OnInit() {
-    Extension::AddListener(m_HandleTrigger.Get(), EventTriggerType::PointerDown, [this](auto& d) { HandleClickDown(d); });
-    Extension::AddListener(m_HandleTrigger.Get(), EventTriggerType::PointerUp, [this](auto& d) { HandleClickUp(d); });
-    Extension::AddListener(m_HandleTrigger.Get(), EventTriggerType::Drag, [this](auto& d) { HandleDrag(d); });
-    Extension::AddListener(m_HandleTrigger.Get(), EventTriggerType::EndDrag, [this](auto& d) { HandleDragEnd(d); });
-    if (!m_Guillotine || !m_HandleTrigger || !m_HandleShadow) return;
+    LevelBase::OnInit();
+    Bind(m_HandleTrigger.Get(), EventTriggerType::PointerDown, [this](auto& d) { HandleClickDown(d); });
+    Bind(m_HandleTrigger.Get(), EventTriggerType::PointerUp, [this](auto& d) { HandleClickUp(d); });
+    Bind(m_HandleTrigger.Get(), EventTriggerType::Drag, [this](auto& d) { HandleDrag(d); });
+    Bind(m_HandleTrigger.Get(), EventTriggerType::EndDrag, [this](auto& d) { HandleDragEnd(d); });
 
     m_GuillotineTweenerRotate = engine::Tweens::LocalRotate(m_Guillotine.Get(), {0, 0, -70}, 2.5f)
                                     .SetEase(engine::Ease::InOutCubic)
@@ -39,8 +37,9 @@ void Level1::OnInit() {
 }
 
 void Level1::Update() {
-    // Runs after the end too; GameOver itself ignores a finished attempt.
-    if (m_Guillotine && m_Guillotine->GetLocalPosition().y <= kLowest && !isNotOver) {
+    // Runs every frame, past the verdict too: it stops there itself.
+    if (m_GameFinish || isNotOver) return;
+    if (m_Guillotine->GetLocalPosition().y <= kLowest) {
         GameOver();
         isNotOver = true;
     }
@@ -56,25 +55,21 @@ void Level1::PauseTurns(bool paused) {
 }
 
 void Level1::HandleClickDown(engine::PointerEventData&) {
-    if (m_GameFinish) return;
     m_GuillotineTweenerMove.Kill();
     PauseTurns(true);
 }
 
 void Level1::Descend() {
-    if (!m_Guillotine) return;
     float seconds = std::max(0.f, (m_Guillotine->GetLocalPosition().y - kLowest) / kFallSpeed);
     m_GuillotineTweenerMove = engine::Tweens::LocalMove(m_Guillotine.Get(), {0, kLowest, 0}, seconds).SetEase(engine::Ease::Linear);
 }
 
 void Level1::HandleClickUp(engine::PointerEventData&) {
-    if (m_GameFinish) return;
     Descend();
     PauseTurns(false);
 }
 
 void Level1::HandleDrag(engine::PointerEventData& data) {
-    if (m_GameFinish || !m_HandleTrigger || !m_HandleShadow || !m_Guillotine) return;
     float dy = data.delta.y;
     engine::Transform* handle = m_HandleTrigger->GetTransform();
     // Which side of the crank the finger is on, in screen pixels: the crank's own screen x, so the
@@ -97,7 +92,6 @@ void Level1::HandleDrag(engine::PointerEventData& data) {
 }
 
 void Level1::HandleDragEnd(engine::PointerEventData&) {
-    if (m_GameFinish) return;
     if (m_NowAngleSum >= 360) OpenDoor();
     m_NowAngleSum = 0;  // winding does not carry over to the next drag
 }
@@ -109,11 +103,10 @@ void Level1::OpenDoor() {
 }
 
 void Level1::GameOver() {
-    if (m_GameFinish || !m_Guillotine) return;
     Failed(0, 1.3f);
     m_GuillotineTweenerMove.Kill();
     m_GuillotineTweenerRotate.Kill();
-    if (SoundManager* s = SoundManager::Instance()) s->PlayEffectDelay(SoundName::effect_guillotineHit, 0.55f);
+    PlaySoundDelay(SoundName::effect_guillotineHit, 0.55f);
     engine::Ref<engine::RectTransform> blade = m_Guillotine;
     engine::Tweens::LocalRotate(m_Guillotine.Get(), {0, 0, 0}, 0.5f)
         .SetEase(engine::Ease::InOutCubic)

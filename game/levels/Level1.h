@@ -27,7 +27,7 @@ public:
 
     float NowAngleSum() const { return m_NowAngleSum; }
 
-    // Set by the template.
+    // Parts the template must set (declared required in Reflect, so no null checks).
     engine::Ref<engine::Image> m_HandleTrigger;
     engine::Ref<engine::RectTransform> m_Guillotine;
     engine::Ref<engine::RectTransform> m_HandleShadow;

@@ -28,7 +28,7 @@ public:
     void HandleClick(engine::PointerEventData& data);
     void GameOver(engine::Vector2 screenPosition);
 
-    // Set by the template.
+    // Parts the template must set (declared required in Reflect, so no null checks).
     engine::Ref<engine::Image> m_RingsTrigger;
     engine::Ref<engine::RectTransform> m_Rings;
     std::vector<engine::Ref<engine::Image>> m_Fire;

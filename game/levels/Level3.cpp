@@ -5,8 +5,6 @@
 #include "engine/templates/Reflection.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/RectTransformUtility.h"
-#include "game/core/Extension.h"
-#include "game/sound/SoundManager.h"
 
 namespace quelt {
 
@@ -20,24 +18,24 @@ constexpr float kLeftPeriod = 4;
 
 void Level3::Reflect(engine::Reflector& r) {
     LevelBase::Reflect(r);
-    r.Field("m_GearFixPoint", m_GearFixPoint);
-    r.Field("m_UnfixedBigGear", m_UnfixedBigGear);
-    r.Field("m_UnfixedSamllGear1", m_UnfixedSamllGear1);
-    r.Field("m_UnfixedSamllGear2", m_UnfixedSamllGear2);
-    r.Field("m_UnfixedBigGearTrigger", m_UnfixedBigGearTrigger);
-    r.Field("m_UnfixedSamllGear1Trigger", m_UnfixedSamllGear1Trigger);
-    r.Field("m_UnfixedSamllGear2Trigger", m_UnfixedSamllGear2Trigger);
-    r.Field("m_RightFixGear", m_RightFixGear);
-    r.Field("m_LeftFixGear", m_LeftFixGear);
-    r.Field("m_LeftFixGearTrigger", m_LeftFixGearTrigger);
-    r.Field("m_PutGear", m_PutGear);
-    r.Field("m_Click", m_Click);
-    r.Field("m_ExitOpen", m_ExitOpen);
-    r.Field("m_RotatingFlywheel", m_RotatingFlywheel);
-    r.Field("m_TopWood", m_TopWood);
-    r.Field("m_BelowWood", m_BelowWood);
-    r.Field("m_TopPool", m_TopPool);
-    r.Field("m_BelowPool", m_BelowPool);
+    r.Required("m_GearFixPoint", m_GearFixPoint);
+    r.Required("m_UnfixedBigGear", m_UnfixedBigGear);
+    r.Required("m_UnfixedSamllGear1", m_UnfixedSamllGear1);
+    r.Required("m_UnfixedSamllGear2", m_UnfixedSamllGear2);
+    r.Required("m_UnfixedBigGearTrigger", m_UnfixedBigGearTrigger);
+    r.Required("m_UnfixedSamllGear1Trigger", m_UnfixedSamllGear1Trigger);
+    r.Required("m_UnfixedSamllGear2Trigger", m_UnfixedSamllGear2Trigger);
+    r.Required("m_RightFixGear", m_RightFixGear);
+    r.Required("m_LeftFixGear", m_LeftFixGear);
+    r.Required("m_LeftFixGearTrigger", m_LeftFixGearTrigger);
+    r.Required("m_PutGear", m_PutGear);
+    r.Required("m_Click", m_Click);
+    r.Required("m_ExitOpen", m_ExitOpen);
+    r.Required("m_RotatingFlywheel", m_RotatingFlywheel);
+    r.Required("m_TopWood", m_TopWood);
+    r.Required("m_BelowWood", m_BelowWood);
+    r.Required("m_TopPool", m_TopPool);
+    r.Required("m_BelowPool", m_BelowPool);
     r.Field("m_SnapStep", m_SnapStep);
 }
 
@@ -45,17 +43,18 @@ void Level3::Awake() { StartRoutine(StartGearSound()); }
 
 engine::Routine Level3::StartGearSound() {
     co_await engine::WaitSeconds(1);
-    if (m_GameFinish) co_return;
-    if (SoundManager* s = SoundManager::Instance()) s->PlayEffectLoop(SoundName::effect_gear);
+    if (m_GameFinish) co_return;  // settled within the first second: no gear sound over the verdict
+    PlayLoop(SoundName::effect_gear);
 }
 
 void Level3::OnInit() {
-    Extension::AddListener(m_UnfixedBigGearTrigger.Get(), EventTriggerType::Drag, [this](auto& d) { BigGearDrag(d); });
-    Extension::AddListener(m_UnfixedSamllGear1Trigger.Get(), EventTriggerType::Drag, [this](auto& d) { SmallGear1Drag(d); });
-    Extension::AddListener(m_UnfixedSamllGear2Trigger.Get(), EventTriggerType::Drag, [this](auto& d) { SmallGear2Drag(d); });
-    Extension::AddListener(m_UnfixedBigGearTrigger.Get(), EventTriggerType::EndDrag, [this](auto& d) { BigGearDragEnd(d); });
-    Extension::AddListener(m_UnfixedSamllGear1Trigger.Get(), EventTriggerType::EndDrag, [this](auto& d) { SmallGear1DragEnd(d); });
-    Extension::AddListener(m_UnfixedSamllGear2Trigger.Get(), EventTriggerType::EndDrag, [this](auto& d) { SmallGear2DragEnd(d); });
+    LevelBase::OnInit();
+    Bind(m_UnfixedBigGearTrigger.Get(), EventTriggerType::Drag, [this](auto& d) { BigGearDrag(d); });
+    Bind(m_UnfixedSamllGear1Trigger.Get(), EventTriggerType::Drag, [this](auto& d) { SmallGear1Drag(d); });
+    Bind(m_UnfixedSamllGear2Trigger.Get(), EventTriggerType::Drag, [this](auto& d) { SmallGear2Drag(d); });
+    Bind(m_UnfixedBigGearTrigger.Get(), EventTriggerType::EndDrag, [this](auto& d) { BigGearDragEnd(d); });
+    Bind(m_UnfixedSamllGear1Trigger.Get(), EventTriggerType::EndDrag, [this](auto& d) { SmallGear1DragEnd(d); });
+    Bind(m_UnfixedSamllGear2Trigger.Get(), EventTriggerType::EndDrag, [this](auto& d) { SmallGear2DragEnd(d); });
 }
 
 engine::Tween& Level3::TweenOf(Gear gear) {
@@ -100,7 +99,6 @@ bool Level3::IsTurning(Gear gear) const { return const_cast<Level3*>(this)->Twee
 void Level3::Turn(Gear gear, engine::RectTransform* driver, float a, float b, bool clockwise) {
     engine::RectTransform* holder = Holder(gear);
     engine::RectTransform* picture = Picture(gear);
-    if (!holder || !picture || !driver) return;
     // The driver's angle as seen on screen, its holder's turn included, so that a gear that is
     // already turning hands on the right phase.
     float driverAngle = driver->GetEulerAngles().z;
@@ -116,9 +114,7 @@ void Level3::Turn(Gear gear, engine::RectTransform* driver, float a, float b, bo
 void Level3::Stop(Gear gear) { TweenOf(gear).Kill(); }
 
 void Level3::PickUp(Gear gear, engine::PointerEventData& data) {
-    if (m_GameFinish) return;
     engine::RectTransform* holder = Holder(gear);
-    if (!holder) return;
     Stop(gear);
     engine::Tweens::Kill(holder);  // a snap still under way is called off with its evaluation
     int& slot = SlotOf(gear);
@@ -131,7 +127,7 @@ void Level3::PickUp(Gear gear, engine::PointerEventData& data) {
         Stop(gear == Gear::Small1 ? Gear::Small2 : Gear::Small1);
         Stop(Gear::Left);
     }
-    if (gear == Gear::Small2 && !m_IsSetParent && m_PutGear) {
+    if (gear == Gear::Small2 && !m_IsSetParent) {
         holder->SetParent(m_PutGear.Get(), false);
         m_IsSetParent = true;
     }
@@ -144,7 +140,7 @@ int Level3::FindSlot(engine::Vector3 world) {
     m_MinIndex = -1;
     float step = m_SnapStep > 0 ? m_SnapStep : 1;
     for (int i = 0; i < int(m_GearFixPoint.size()); ++i) {
-        if (i == m_Bigindex || i == m_SmallIndex1 || i == m_SmallIndex2 || !m_GearFixPoint[i]) continue;
+        if (i == m_Bigindex || i == m_SmallIndex1 || i == m_SmallIndex2) continue;
         engine::Vector3 d = m_GearFixPoint[i]->GetPosition() - world;
         float squared = (d.x * d.x + d.y * d.y) / (step * step);
         if (squared < m_MinDistance) {
@@ -156,14 +152,13 @@ int Level3::FindSlot(engine::Vector3 world) {
 }
 
 void Level3::Drop(Gear gear) {
-    if (m_GameFinish) return;
     engine::RectTransform* holder = Holder(gear);
-    if (!holder) return;
     int slot = FindSlot(holder->GetPosition());
     if (slot < 0) return;  // left loose where it was dropped
     SlotOf(gear) = slot;
     engine::Ref<Level3> self = this;
     engine::Tweens::Move(holder, m_GearFixPoint[slot]->GetPosition(), 0.5f).OnComplete([self, gear] {
+        // Another gear may have settled the attempt while this one was snapping.
         if (self && !self->m_GameFinish) self->Evaluate(gear);
     });
 }
@@ -245,7 +240,6 @@ void Level3::EvaluateSmall(Gear s, Gear o) {
 }
 
 void Level3::StartTemplateAnimation(engine::Component* element) {
-    if (!element) return;
     auto* anim = element->GetComponent<engine::TemplateAnimation>();
     if (!anim || anim->Clips().empty()) {
         engine::Log::Warning("Level3: " + element->GetGameObject()->GetName() + " has no template animation to start");
@@ -255,29 +249,20 @@ void Level3::StartTemplateAnimation(engine::Component* element) {
 }
 
 void Level3::OpenDoor() {
-    if (m_GameFinish) return;
     Success(2);
     for (engine::Component* c : {static_cast<engine::Component*>(m_TopWood.Get()), static_cast<engine::Component*>(m_BelowWood.Get()),
                                  static_cast<engine::Component*>(m_TopPool.Get()), static_cast<engine::Component*>(m_BelowPool.Get())})
         StartTemplateAnimation(c);
-    if (!m_Click) return;
     m_Click->SetEnabled(true);
-    engine::Tweens::Fade(m_Click.Get(), 0, 2).OnComplete([] {
-        if (SoundManager* s = SoundManager::Instance()) s->StopEffectLoop();
-    });
+    engine::Tweens::Fade(m_Click.Get(), 0, 2).OnComplete([] { StopLoop(); });
 }
 
 void Level3::GameOver() {
-    if (m_GameFinish) return;
     Failed(0, 0.6f);
-    for (engine::Image* i : {m_Click.Get(), m_ExitOpen.Get(), m_RotatingFlywheel.Get()})
-        if (i) i->SetEnabled(true);
-    if (SoundManager* s = SoundManager::Instance()) s->PlayEffect(SoundName::effect_frisbee, 1);
-    if (!m_RotatingFlywheel) return;
+    for (engine::Image* i : {m_Click.Get(), m_ExitOpen.Get(), m_RotatingFlywheel.Get()}) i->SetEnabled(true);
+    PlaySound(SoundName::effect_frisbee);
     StartTemplateAnimation(m_RotatingFlywheel.Get());
-    engine::Tweens::Scale(m_RotatingFlywheel->GetTransform(), engine::Vector3{5, 5, 5}, 0.5f).OnComplete([] {
-        if (SoundManager* s = SoundManager::Instance()) s->StopEffectLoop();
-    });
+    engine::Tweens::Scale(m_RotatingFlywheel->GetTransform(), engine::Vector3{5, 5, 5}, 0.5f).OnComplete([] { StopLoop(); });
 }
 
 void Level3::BigGearDrag(engine::PointerEventData& d) { PickUp(Gear::Big, d); }

@@ -42,7 +42,7 @@ public:
     // The free slot within snapping distance of a world point, or -1 (ties keep the lower slot).
     int FindSlot(engine::Vector3 world);
 
-    // Set by the template.
+    // Parts the template must set (declared required in Reflect, so no null checks).
     std::vector<engine::Ref<engine::RectTransform>> m_GearFixPoint;
     engine::Ref<engine::RectTransform> m_UnfixedBigGear;
     engine::Ref<engine::RectTransform> m_UnfixedSamllGear1;
