@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/physics2d/Collider2D.h"
 #include "engine/physics2d/Rigidbody2D.h"
 #include "engine/templates/Reflection.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/RectTransformUtility.h"
-#include "game/core/Extension.h"
-#include "game/sound/SoundManager.h"
 
 namespace quelt {
 
@@ -27,24 +26,24 @@ int Level33::WeightOf(const std::string& n) {
 
 void Level33::Reflect(engine::Reflector& r) {
     LevelBase::Reflect(r);
-    r.Field("m_Watermelon", m_Watermelon);
-    r.Field("m_Pineapple", m_Pineapple);
-    r.Field("m_Mango", m_Mango);
-    r.Field("m_Apple", m_Apple);
-    r.Field("m_Banana", m_Banana);
-    r.Field("m_Hamimelon", m_Hamimelon);
-    r.Field("m_WatermelonInitPoint", m_WatermelonInitPoint);
-    r.Field("m_PineappleInitPoint", m_PineappleInitPoint);
-    r.Field("m_MangoInitPoint", m_MangoInitPoint);
-    r.Field("m_AppleInitPoint", m_AppleInitPoint);
-    r.Field("m_BananaInitPoint", m_BananaInitPoint);
-    r.Field("m_HamimelonInitPoint", m_HamimelonInitPoint);
-    r.Field("m_Canvas", m_Canvas);
-    r.Field("m_LeftBasket", m_LeftBasket);
-    r.Field("m_RightBasket", m_RightBasket);
-    r.Field("m_ScissorRight", m_ScissorRight);
-    r.Field("m_ScissorLeft", m_ScissorLeft);
-    r.Field("m_CrashEffect", m_CrashEffect);
+    r.Required("m_Watermelon", m_Watermelon);
+    r.Required("m_Pineapple", m_Pineapple);
+    r.Required("m_Mango", m_Mango);
+    r.Required("m_Apple", m_Apple);
+    r.Required("m_Banana", m_Banana);
+    r.Required("m_Hamimelon", m_Hamimelon);
+    r.Required("m_WatermelonInitPoint", m_WatermelonInitPoint);
+    r.Required("m_PineappleInitPoint", m_PineappleInitPoint);
+    r.Required("m_MangoInitPoint", m_MangoInitPoint);
+    r.Required("m_AppleInitPoint", m_AppleInitPoint);
+    r.Required("m_BananaInitPoint", m_BananaInitPoint);
+    r.Required("m_HamimelonInitPoint", m_HamimelonInitPoint);
+    r.Required("m_Canvas", m_Canvas);
+    r.Required("m_LeftBasket", m_LeftBasket);
+    r.Required("m_RightBasket", m_RightBasket);
+    r.Required("m_ScissorRight", m_ScissorRight);
+    r.Required("m_ScissorLeft", m_ScissorLeft);
+    r.Required("m_CrashEffect", m_CrashEffect);
 }
 
 engine::RectTransform* Level33::Fruit(int i) const {
@@ -59,40 +58,36 @@ engine::RectTransform* Level33::InitPoint(int i) const {
 }
 
 void Level33::OnInit() {
-    ViewBase::OnInit();
+    LevelBase::OnInit();
     using Handler = void (Level33::*)(engine::PointerEventData&);
     const Handler drags[] = {&Level33::WatermelonDrag, &Level33::PineappleDrag, &Level33::MangoDrag,
                              &Level33::AppleDrag,      &Level33::BananaDrag,    &Level33::HamimelonDrag};
     const Handler ends[] = {&Level33::WatermelonDragEnd, &Level33::PineappleDragEnd, &Level33::MangoDragEnd,
                             &Level33::AppleDragEnd,      &Level33::BananaDragEnd,    &Level33::HamimelonDragEnd};
     for (int i = 0; i < kFruits; ++i) {
-        engine::RectTransform* f = Fruit(i);
-        engine::Image* image = f ? f->GetComponent<engine::Image>() : nullptr;
+        auto* image = Fruit(i)->GetComponent<engine::Image>();
         if (!image) {
             engine::Log::Error("Level33: fruit " + std::to_string(i) + " has no image to drag");
             continue;
         }
         Handler drag = drags[i], end = ends[i];
-        Extension::AddListener(image, EventTriggerType::Drag, [this, drag](auto& d) { (this->*drag)(d); });
-        Extension::AddListener(image, EventTriggerType::EndDrag, [this, end](auto& d) { (this->*end)(d); });
+        Bind(image, EventTriggerType::Drag, [this, drag](auto& d) { (this->*drag)(d); });
+        Bind(image, EventTriggerType::EndDrag, [this, end](auto& d) { (this->*end)(d); });
     }
 }
 
 void Level33::Update() {
-    if (m_Canvas) {
-        engine::Vector2 local;
-        if (engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(m_Canvas.Get(), engine::Input::MousePosition(), &local))
-            m_MouseLocalPositiom = local;
-    }
+    engine::Vector2 local;
+    if (engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(m_Canvas.Get(), engine::Input::MousePosition(), &local))
+        m_MouseLocalPositiom = local;
     // Fallen fruits come back, finished or not.
     for (int i = 0; i < kFruits; ++i)
-        if (engine::RectTransform* f = Fruit(i); f && f->GetLocalPosition().y < kResetBelow) PutBack(i);
+        if (Fruit(i)->GetLocalPosition().y < kResetBelow) PutBack(i);
 }
 
 void Level33::PutBack(int i) {
     engine::RectTransform* f = Fruit(i);
     engine::RectTransform* home = InitPoint(i);
-    if (!f || !home) return;
     if (auto* c = f->GetComponent<engine::CircleCollider2D>()) c->SetTrigger(true);
     if (auto* b = f->GetComponent<engine::Rigidbody2D>()) {
         b->SetVelocity({0, 0});
@@ -107,8 +102,7 @@ void Level33::PutBack(int i) {
     engine::Tweens::LocalMoveY(f, 0, 1).OnComplete([this, i] {
         m_Resetting[i] = false;
         RefreshFruitInput();
-        engine::RectTransform* fruit = Fruit(i);
-        if (auto* b = fruit ? fruit->GetComponent<engine::Rigidbody2D>() : nullptr) {
+        if (auto* b = Fruit(i)->GetComponent<engine::Rigidbody2D>()) {
             b->SetVelocity({0, 0});
             b->SetFreezeRotation(false);
         }
@@ -117,13 +111,12 @@ void Level33::PutBack(int i) {
 
 void Level33::RefreshFruitInput() {
     for (int i = 0; i < kFruits; ++i)
-        if (engine::RectTransform* f = Fruit(i))
-            if (auto* image = f->GetComponent<engine::Image>()) image->SetRaycastTarget(!m_Resetting[i] && m_PendingChecks == 0);
+        if (auto* image = Fruit(i)->GetComponent<engine::Image>())
+            image->SetRaycastTarget(!m_Resetting[i] && m_PendingChecks == 0);
 }
 
 void Level33::FruitDrag(int i, engine::PointerEventData& data) {
     engine::RectTransform* f = Fruit(i);
-    if (m_GameFinish || !f || !m_Canvas) return;
     if (auto* b = f->GetComponent<engine::Rigidbody2D>()) {
         b->SetGravityScale(0);
         b->SetVelocity({0, 0});
@@ -137,7 +130,6 @@ void Level33::FruitDrag(int i, engine::PointerEventData& data) {
 
 void Level33::FruitDragEnd(int i) {
     engine::RectTransform* f = Fruit(i);
-    if (m_GameFinish || !f) return;
     ++m_PendingChecks;
     RefreshFruitInput();
     if (auto* c = f->GetComponent<engine::CircleCollider2D>()) c->SetTrigger(false);
@@ -153,36 +145,28 @@ void Level33::FruitDragEnd(int i) {
 }
 
 void Level33::IsSuccee() {
+    // Reached from the settle wait: a drop judged after another one settled the attempt does nothing.
     if (m_GameFinish) return;
-    if (m_LeftBasket) {
-        float y = m_LeftBasket->GetLocalPosition().y + float(m_LeftWeight - m_LeftWeightLast) * -kSinkPerWeight;
-        engine::Tweens::LocalMoveY(m_LeftBasket.Get(), y, 0.1f);
-    }
-    if (m_RightBasket) {
-        float y = m_RightBasket->GetLocalPosition().y + float(m_RightWeight - m_RightWeightLast) * -kSinkPerWeight;
-        engine::Tweens::LocalMoveY(m_RightBasket.Get(), y, 0.1f);
-    }
+    float left = m_LeftBasket->GetLocalPosition().y + float(m_LeftWeight - m_LeftWeightLast) * -kSinkPerWeight;
+    engine::Tweens::LocalMoveY(m_LeftBasket.Get(), left, 0.1f);
+    float right = m_RightBasket->GetLocalPosition().y + float(m_RightWeight - m_RightWeightLast) * -kSinkPerWeight;
+    engine::Tweens::LocalMoveY(m_RightBasket.Get(), right, 0.1f);
     m_LeftWeightLast = m_LeftWeight;
     m_RightWeightLast = m_RightWeight;
     if (m_RightWeight >= kTooHeavy || m_LeftWeight >= kTooHeavy) GameOver();
-    else if (m_LeftWeight == kTarget && m_RightWeight == kTarget && !m_GameFinish) Success(1);
+    else if (m_LeftWeight == kTarget && m_RightWeight == kTarget) OpenDoor();
 }
 
 void Level33::GameOver() {
-    if (m_GameFinish) return;
     Failed(0, 1);
     engine::Ref<engine::Image> crash = m_CrashEffect;
-    if (m_ScissorRight)
-        engine::Tweens::LocalRotate(m_ScissorRight.Get(), {0, 180, 0}, 0.3f).SetEase(engine::Ease::Linear).OnComplete([crash] {
-            if (SoundManager* s = SoundManager::Instance()) s->PlayEffect(SoundName::effect_shear, 2);
-            if (crash) crash->SetEnabled(true);
-        });
-    if (m_ScissorLeft) engine::Tweens::LocalRotate(m_ScissorLeft.Get(), {0, 0, 0}, 0.3f).SetEase(engine::Ease::Linear);
+    engine::Tweens::LocalRotate(m_ScissorRight.Get(), {0, 180, 0}, 0.3f).SetEase(engine::Ease::Linear).OnComplete([crash] {
+        PlaySound(SoundName::effect_shear, 2);
+        if (crash) crash->SetEnabled(true);
+    });
+    engine::Tweens::LocalRotate(m_ScissorLeft.Get(), {0, 0, 0}, 0.3f).SetEase(engine::Ease::Linear);
 }
 
-void Level33::OpenDoor() {
-    if (m_GameFinish) return;
-    Success(1);
-}
+void Level33::OpenDoor() { Success(1); }
 
 }  // namespace quelt

@@ -52,6 +52,7 @@ public:
     engine::RectTransform* Fruit(int index) const;
     bool IsResetting(int index) const { return index >= 0 && index < kFruits && m_Resetting[index]; }
 
+    // Parts the template must set (declared required in Reflect, so no null checks).
     engine::Ref<engine::RectTransform> m_Watermelon, m_Pineapple, m_Mango, m_Apple, m_Banana, m_Hamimelon;
     engine::Ref<engine::RectTransform> m_WatermelonInitPoint, m_PineappleInitPoint, m_MangoInitPoint, m_AppleInitPoint,
         m_BananaInitPoint, m_HamimelonInitPoint;

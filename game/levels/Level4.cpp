@@ -4,8 +4,6 @@
 #include "engine/core/Log.h"
 #include "engine/templates/Reflection.h"
 #include "engine/tween/Tweens.h"
-#include "game/core/Extension.h"
-#include "game/sound/SoundManager.h"
 
 namespace quelt {
 
@@ -13,32 +11,34 @@ using engine::EventTriggerType;
 
 void Level4::Reflect(engine::Reflector& r) {
     LevelBase::Reflect(r);
-    r.Field("m_Rope1Trigger", m_Rope1Trigger);
-    r.Field("m_Rope2Trigger", m_Rope2Trigger);
-    r.Field("m_Rope3Trigger", m_Rope3Trigger);
-    r.Field("m_Rope1", m_Rope1);
-    r.Field("m_Rope2", m_Rope2);
-    r.Field("m_Rope3", m_Rope3);
-    r.Field("m_Thorn", m_Thorn);
+    r.Required("m_Rope1Trigger", m_Rope1Trigger);
+    r.Required("m_Rope2Trigger", m_Rope2Trigger);
+    r.Required("m_Rope3Trigger", m_Rope3Trigger);
+    r.Required("m_Rope1", m_Rope1);
+    r.Required("m_Rope2", m_Rope2);
+    r.Required("m_Rope3", m_Rope3);
+    r.Required("m_Thorn", m_Thorn);
 }
 
 void Level4::OnInit() {
-    Extension::AddListener(m_Rope1Trigger.Get(), EventTriggerType::Drag, [this](auto& d) { Rope1Drag(d); });
-    Extension::AddListener(m_Rope2Trigger.Get(), EventTriggerType::Drag, [this](auto& d) { Rope2Drag(d); });
-    Extension::AddListener(m_Rope3Trigger.Get(), EventTriggerType::Drag, [this](auto& d) { Rope3Drag(d); });
-    Extension::AddListener(m_Rope1Trigger.Get(), EventTriggerType::EndDrag, [this](auto& d) { Rope1DragEnd(d); });
-    Extension::AddListener(m_Rope2Trigger.Get(), EventTriggerType::EndDrag, [this](auto& d) { Rope2DragEnd(d); });
-    Extension::AddListener(m_Rope3Trigger.Get(), EventTriggerType::EndDrag, [this](auto& d) { Rope3DragEnd(d); });
+    LevelBase::OnInit();
+    Bind(m_Rope1Trigger.Get(), EventTriggerType::Drag, [this](auto& d) { Rope1Drag(d); });
+    Bind(m_Rope2Trigger.Get(), EventTriggerType::Drag, [this](auto& d) { Rope2Drag(d); });
+    Bind(m_Rope3Trigger.Get(), EventTriggerType::Drag, [this](auto& d) { Rope3Drag(d); });
+    Bind(m_Rope1Trigger.Get(), EventTriggerType::EndDrag, [this](auto& d) { Rope1DragEnd(d); });
+    Bind(m_Rope2Trigger.Get(), EventTriggerType::EndDrag, [this](auto& d) { Rope2DragEnd(d); });
+    Bind(m_Rope3Trigger.Get(), EventTriggerType::EndDrag, [this](auto& d) { Rope3DragEnd(d); });
 }
 
+// Ropes are numbered 1 to 3, as the handlers name them.
 engine::RectTransform* Level4::Rope(int rope) const {
     const engine::Ref<engine::RectTransform>* ropes[] = {&m_Rope1, &m_Rope2, &m_Rope3};
-    return rope >= 1 && rope <= 3 ? ropes[rope - 1]->Get() : nullptr;
+    return ropes[rope - 1]->Get();
 }
 
 engine::Image* Level4::Grip(int rope) const {
     const engine::Ref<engine::Image>* grips[] = {&m_Rope1Trigger, &m_Rope2Trigger, &m_Rope3Trigger};
-    return rope >= 1 && rope <= 3 ? grips[rope - 1]->Get() : nullptr;
+    return grips[rope - 1]->Get();
 }
 
 bool& Level4::Pulled(int rope) {
@@ -63,7 +63,6 @@ bool Level4::TouchIsWrong(int rope) const {
 
 void Level4::RopeDrag(int rope, engine::PointerEventData& data) {
     engine::RectTransform* t = Rope(rope);
-    if (m_GameFinish || !t) return;
     // A rope grabbed again while it springs back follows the finger, not the spring.
     m_Return[rope - 1].Kill();
     engine::Vector3 p = t->GetLocalPosition();
@@ -75,11 +74,9 @@ void Level4::RopeDrag(int rope, engine::PointerEventData& data) {
 
 void Level4::RopeDragEnd(int rope) {
     engine::RectTransform* t = Rope(rope);
-    if (m_GameFinish || !t) return;
     Dragging(rope) = false;
     bool p = Pulled(rope);
-    SoundManager* sound = SoundManager::Instance();
-    if (p && sound) sound->PlayEffect(SoundName::effect_selectorSwitch, 1);
+    if (p) PlaySound(SoundName::effect_selectorSwitch);
 
     if (rope == 2 && !m_isFirstOver) {
         if (p) m_isFirstOver = true;
@@ -116,20 +113,20 @@ void Level4::RopeDragEnd(int rope) {
 
     Pulled(rope) = false;
     if (m_IndexState == 0 || m_IndexState == 1)
-        for (int i = 1; i <= 3; ++i)
-            if (engine::Image* g = Grip(i)) g->SetRaycastTarget(false);
+        for (int i = 1; i <= 3; ++i) Grip(i)->SetRaycastTarget(false);
     // The rope springs back; the verdict is carried out when it arrives. The spring dies with the rope.
     m_Return[rope - 1] = engine::Tweens::LocalMoveY(t, kRest, 0.5f).OnComplete([this] {
+        // Ropes let go together spring back together: the first one home carries out the verdict.
+        if (m_GameFinish) return;
         if (m_IndexState == 1) GameOver();
-        else if (m_IndexState == 0 && !m_GameFinish) Success(0);
+        else if (m_IndexState == 0) Success(0);
     });
 }
 
 void Level4::GameOver() {
-    if (m_GameFinish) return;
     Failed(0, 0.5f);
-    if (SoundManager* s = SoundManager::Instance()) s->PlayEffect(SoundName::effect_thorn, 1);
-    engine::TemplateAnimation* anim = m_Thorn ? m_Thorn->GetComponent<engine::TemplateAnimation>() : nullptr;
+    PlaySound(SoundName::effect_thorn);
+    auto* anim = m_Thorn->GetComponent<engine::TemplateAnimation>();
     if (!anim) {
         engine::Log::Warning("Level4: the thorns have no template animation to start");
         return;

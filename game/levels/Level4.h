@@ -27,6 +27,7 @@ public:
 
     int IndexState() const { return m_IndexState; }
 
+    // Parts the template must set (declared required in Reflect, so no null checks).
     engine::Ref<engine::Image> m_Rope1Trigger, m_Rope2Trigger, m_Rope3Trigger;
     engine::Ref<engine::RectTransform> m_Rope1, m_Rope2, m_Rope3;
     engine::Ref<engine::RectTransform> m_Thorn;

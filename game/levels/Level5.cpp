@@ -3,15 +3,11 @@
 #include <cmath>
 
 #include "engine/anim/TemplateAnimation.h"
-#include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/templates/Reflection.h"
 #include "engine/tween/Tweens.h"
-#include "game/core/Extension.h"
 #include "game/core/MyUtility.h"
-#include "game/sound/SoundManager.h"
 
 namespace quelt {
 
@@ -19,26 +15,27 @@ using engine::EventTriggerType;
 
 void Level5::Reflect(engine::Reflector& r) {
     LevelBase::Reflect(r);
-    r.Field("m_ButtonTrigger", m_ButtonTrigger);
-    r.Field("m_HandleTrigger", m_HandleTrigger);
-    r.Field("m_GuillotineTrigger", m_GuillotineTrigger);
-    r.Field("m_CircularSawTrigger", m_CircularSawTrigger);
-    r.Field("m_CircularSaw", m_CircularSaw);
-    r.Field("m_CircularSawShadow", m_CircularSawShadow);
-    r.Field("m_CircularSawAll", m_CircularSawAll);
-    r.Field("m_Guillotine", m_Guillotine);
-    r.Field("m_Handle", m_Handle);
-    r.Field("m_TimeUpSlider", m_TimeUpSlider);
+    r.Required("m_ButtonTrigger", m_ButtonTrigger);
+    r.Required("m_HandleTrigger", m_HandleTrigger);
+    r.Required("m_GuillotineTrigger", m_GuillotineTrigger);
+    r.Required("m_CircularSawTrigger", m_CircularSawTrigger);
+    r.Required("m_CircularSaw", m_CircularSaw);
+    r.Required("m_CircularSawShadow", m_CircularSawShadow);
+    r.Required("m_CircularSawAll", m_CircularSawAll);
+    r.Required("m_Guillotine", m_Guillotine);
+    r.Required("m_Handle", m_Handle);
+    r.Required("m_TimeUpSlider", m_TimeUpSlider);
 }
 
 void Level5::OnInit() {
-    Extension::AddListener(m_HandleTrigger.Get(), EventTriggerType::PointerDown, [this](auto& d) { HandleClickDown(d); });
-    Extension::AddListener(m_HandleTrigger.Get(), EventTriggerType::Drag, [this](auto& d) { HandleDrag(d); });
-    Extension::AddListener(m_HandleTrigger.Get(), EventTriggerType::EndDrag, [this](auto& d) { HandleDragEnd(d); });
-    Extension::AddListener(m_CircularSawTrigger.Get(), EventTriggerType::PointerDown, [this](auto& d) { CircularSawClickDown(d); });
-    Extension::AddListener(m_GuillotineTrigger.Get(), EventTriggerType::PointerDown, [this](auto& d) { GuillotineClickDown(d); });
-    Extension::AddListener(m_ButtonTrigger.Get(), EventTriggerType::PointerEnter, [this](auto& d) { ButtonClickEnter(d); });
-    Extension::AddListener(m_ButtonTrigger.Get(), EventTriggerType::PointerExit, [this](auto& d) { ButtonClickExit(d); });
+    LevelBase::OnInit();
+    Bind(m_HandleTrigger.Get(), EventTriggerType::PointerDown, [this](auto& d) { HandleClickDown(d); });
+    Bind(m_HandleTrigger.Get(), EventTriggerType::Drag, [this](auto& d) { HandleDrag(d); });
+    Bind(m_HandleTrigger.Get(), EventTriggerType::EndDrag, [this](auto& d) { HandleDragEnd(d); });
+    Bind(m_CircularSawTrigger.Get(), EventTriggerType::PointerDown, [this](auto& d) { CircularSawClickDown(d); });
+    Bind(m_GuillotineTrigger.Get(), EventTriggerType::PointerDown, [this](auto& d) { GuillotineClickDown(d); });
+    Bind(m_ButtonTrigger.Get(), EventTriggerType::PointerEnter, [this](auto& d) { ButtonClickEnter(d); });
+    Bind(m_ButtonTrigger.Get(), EventTriggerType::PointerExit, [this](auto& d) { ButtonClickExit(d); });
 }
 
 bool Level5::ButtonHeld() const {
@@ -50,20 +47,20 @@ bool Level5::ButtonHeld() const {
 }
 
 void Level5::Update() {
-    if (m_isOver || m_GameFinish || !m_Guillotine || !ButtonHeld()) return;
+    // Runs every frame, past the verdict too: it stops there itself.
+    if (m_isOver || m_GameFinish || !ButtonHeld()) return;
     float angle = std::fmod(m_Guillotine->GetLocalEulerAngles().z, 360.f);
     if (angle < 0) angle += 360;
     if (angle > kSafeAngle && angle < 360 - kSafeAngle) {
-        SoundManager* s = SoundManager::Instance();
-        if (s && !(s->m_ASEffect && s->m_ASEffect->IsPlaying())) {
-            s->PlayEffect(SoundName::effect_buttonDown, 1);
+        if (!EffectPlaying()) {
+            PlaySound(SoundName::effect_buttonDown);
             MyUtility::Shake(0);
         }
         m_SumTime += engine::Time::DeltaTime();
-        if (m_TimeUpSlider) m_TimeUpSlider->SetValue(m_SumTime / kNeeded);
+        m_TimeUpSlider->SetValue(m_SumTime / kNeeded);
         if (m_SumTime >= kNeeded) {
             m_isTimeUp = true;
-            if (m_CircularSawTrigger) m_CircularSawTrigger->SetEnabled(false);
+            m_CircularSawTrigger->SetEnabled(false);
             TimeUp();
             m_isOver = true;
         }
@@ -74,8 +71,7 @@ void Level5::Update() {
 }
 
 void Level5::TimeUp() {
-    if (m_CircularSawAll) engine::Tweens::LocalMove(m_CircularSawAll.Get(), {538, 200, 0}, 0.5f);
-    if (!m_Guillotine) return;
+    engine::Tweens::LocalMove(m_CircularSawAll.Get(), {538, 200, 0}, 0.5f);
     if (auto* anim = m_Guillotine->GetComponent<engine::TemplateAnimation>()) anim->Pause();
     float angle = m_Guillotine->GetLocalEulerAngles().z;
     engine::Tweens::LocalRotate(m_Guillotine.Get(), {0, 0, angle < 180 ? 70.f : -70.f}, 0.5f);
@@ -92,38 +88,28 @@ void Level5::ButtonClickExit(engine::PointerEventData& data) {
 }
 
 void Level5::HandleClickDown(engine::PointerEventData&) {
-    if (m_GameFinish) return;
     if (m_isTimeUp) OpenDoor();
     else GameOver();
 }
 
 void Level5::OpenDoor() {
     Success(0.3f);
-    if (m_Handle) engine::Tweens::LocalRotate(m_Handle.Get(), {0, 0, -15}, 0.2f).SetLoops(2, engine::LoopType::Yoyo);
+    engine::Tweens::LocalRotate(m_Handle.Get(), {0, 0, -15}, 0.2f).SetLoops(2, engine::LoopType::Yoyo);
 }
 
-void Level5::CircularSawClickDown(engine::PointerEventData&) {
-    if (m_GameFinish) return;
-    GameOver();
-}
+void Level5::CircularSawClickDown(engine::PointerEventData&) { GameOver(); }
 
-void Level5::GuillotineClickDown(engine::PointerEventData&) {
-    if (m_GameFinish) return;
-    Failed(0, 0);
-}
+void Level5::GuillotineClickDown(engine::PointerEventData&) { Failed(0, 0); }
 
 void Level5::GameOver() {
-    if (m_GameFinish) return;
-    if (SoundManager* s = SoundManager::Instance()) s->PlayEffect(SoundName::effect_saw, 3);
+    PlaySound(SoundName::effect_saw, 3);
     Failed(0, 0.5f);
-    if (m_CircularSaw) {
-        engine::Tweens::LocalRotate(m_CircularSaw.Get(), {0, 0, 360}, 0.2f, engine::RotateMode::FullTurns)
-            .SetRelative()
-            .SetEase(engine::Ease::Linear)
-            .SetLoops(-1, engine::LoopType::Incremental);
-        engine::Tweens::LocalMoveX(m_CircularSaw.Get(), -140, 0.3f).SetEase(engine::Ease::Linear);
-    }
-    if (m_CircularSawShadow) engine::Tweens::LocalMoveX(m_CircularSawShadow.Get(), -140, 0.3f).SetEase(engine::Ease::Linear);
+    engine::Tweens::LocalRotate(m_CircularSaw.Get(), {0, 0, 360}, 0.2f, engine::RotateMode::FullTurns)
+        .SetRelative()
+        .SetEase(engine::Ease::Linear)
+        .SetLoops(-1, engine::LoopType::Incremental);
+    engine::Tweens::LocalMoveX(m_CircularSaw.Get(), -140, 0.3f).SetEase(engine::Ease::Linear);
+    engine::Tweens::LocalMoveX(m_CircularSawShadow.Get(), -140, 0.3f).SetEase(engine::Ease::Linear);
 }
 
 }  // namespace quelt

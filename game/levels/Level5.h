@@ -33,6 +33,7 @@ public:
     float SumTime() const { return m_SumTime; }
     bool IsTimeUp() const { return m_isTimeUp; }
 
+    // Parts the template must set (declared required in Reflect, so no null checks).
     engine::Ref<engine::Image> m_ButtonTrigger;
     engine::Ref<engine::Image> m_HandleTrigger;
     engine::Ref<engine::Image> m_GuillotineTrigger;

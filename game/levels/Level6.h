@@ -40,6 +40,7 @@ public:
 
     bool IsHoldShear() const { return m_isHoldShear; }
 
+    // Parts the template must set (declared required in Reflect, so no null checks).
     engine::Ref<engine::RectTransform> m_Pointer;
     engine::Ref<engine::Image> m_RedTrigger, m_YellowTrigger, m_BlueTrigger;
     engine::Ref<engine::Image> m_LineGood;

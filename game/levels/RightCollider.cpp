@@ -5,14 +5,14 @@
 
 namespace quelt {
 
-void RightCollider::Reflect(engine::Reflector& r) { r.Field("m_Level33", m_Level33); }
+void RightCollider::Reflect(engine::Reflector& r) { r.Required("m_Level33", m_Level33); }
 
 void RightCollider::OnTriggerEnter2D(engine::Collider2D* other) {
-    if (Level33* level = m_Level33.Get(); level && other) level->m_RightWeight += Level33::WeightOf(other->GetGameObject()->GetName());
+    m_Level33->m_RightWeight += Level33::WeightOf(other->GetGameObject()->GetName());
 }
 
 void RightCollider::OnTriggerExit2D(engine::Collider2D* other) {
-    if (Level33* level = m_Level33.Get(); level && other) level->m_RightWeight -= Level33::WeightOf(other->GetGameObject()->GetName());
+    m_Level33->m_RightWeight -= Level33::WeightOf(other->GetGameObject()->GetName());
 }
 
 }  // namespace quelt

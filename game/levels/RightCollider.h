@@ -13,6 +13,8 @@ public:
     void OnTriggerExit2D(engine::Collider2D* other) override;
     void Reflect(engine::Reflector& r);
 
+    // The level it reports to (declared required in Reflect; trigger events come only to live,
+    // active listeners, with the other collider set).
     engine::Ref<Level33> m_Level33;
 };
 
