@@ -22,7 +22,9 @@ class ScreenShotTest : public GuiHarness {
 protected:
     void SetUp() override {
         ASSERT_NE(renderer, nullptr);
-        dir = fs::path(QUELT_BUILD_DIR) / "test-output" / "screenshot";
+        // One folder per test: the suite's tests run side by side and each clears its own.
+        dir = fs::path(QUELT_BUILD_DIR) / "test-output" /
+              (std::string("screenshot-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         Application::SetPersistentDataPathOverride(dir.string());
