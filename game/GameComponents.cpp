@@ -1,4 +1,4 @@
-#include "game/core/GameComponents.h"
+#include "game/GameComponents.h"
 
 #include "engine/templates/ComponentRegistry.h"
 #include "game/ads/AdManager.h"
