@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/templates/EngineComponents.h"
-#include "game/core/GameComponents.h"
+#include "game/GameComponents.h"
 #include "tools/content/Builder.h"
 
 #ifndef QUELT_CONTENT_TOOL_VERSION

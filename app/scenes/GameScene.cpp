@@ -2,7 +2,7 @@
 #include "engine/runtime/Player.h"
 #include "engine/scene/GameObject.h"
 #include "engine/templates/EngineComponents.h"
-#include "game/core/GameComponents.h"
+#include "game/GameComponents.h"
 #include "game/core/GameManager.h"
 
 namespace app {

@@ -7,7 +7,7 @@
 #include "engine/assets/Sprite.h"
 #include "engine/core/Time.h"
 #include "engine/templates/EngineComponents.h"
-#include "game/core/GameComponents.h"
+#include "game/GameComponents.h"
 #include "game/data/GlobalSave.h"
 #include "game/ui/UIRoot.h"
 #include "game/ui/WindowManager.h"

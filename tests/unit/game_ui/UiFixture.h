@@ -5,7 +5,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/templates/ComponentRegistry.h"
 #include "engine/templates/EngineComponents.h"
-#include "game/core/GameComponents.h"
+#include "game/GameComponents.h"
 #include "game/levels/LevelBase.h"
 #include "game/ui/UIRoot.h"
 #include "game/ui/WindowManager.h"

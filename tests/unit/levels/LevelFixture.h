@@ -23,7 +23,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "game/core/AppConst.h"
-#include "game/core/GameComponents.h"
+#include "game/GameComponents.h"
 #include "game/levels/LevelBase.h"
 #include "tests/unit/game_core/GameFixture.h"
 #include "tests/unit/game_core/LevelTestSupport.h"

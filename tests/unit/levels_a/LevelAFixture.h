@@ -27,7 +27,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "game/core/AppConst.h"
-#include "game/core/GameComponents.h"
+#include "game/GameComponents.h"
 #include "game/levels/LevelBase.h"
 #include "game/sound/SoundManager.h"
 #include "game/ui/Window_Game.h"

@@ -1,4 +1,6 @@
 #pragma once
+// The game's composition root: it sits above game/'s subsystem folders because it names a type
+// from nearly every one of them.
 
 namespace quelt {
 

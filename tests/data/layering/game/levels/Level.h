@@ -1,0 +1,3 @@
+#pragma once
+// Fixture: an include of the game from inside the game.
+#include "game/core/Game.h"
