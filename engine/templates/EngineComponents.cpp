@@ -84,8 +84,6 @@ void Text::Reflect(Reflector& r) {
 
 void EventSystem::Reflect(Reflector& r) { r.Field("m_DragThreshold", m_DragThreshold); }
 
-void EventTrigger::Reflect(Reflector&) {}
-
 void Selectable::Reflect(Reflector& r) {
     r.Field("m_TargetGraphic", m_Target);
     r.Field("m_Interactable", m_Interactable);

@@ -1,9 +1,15 @@
 #pragma once
-// Per-kind lists of callbacks, for objects that want events without a handler class.
+// Pointer events for objects without a handler class of their own. Per event kind, a trigger
+// holds the calls its template names ("m_PointerDown": [{"target": "", "component": "Tray",
+// "method": "BallDown", "arg": 2}]) and callbacks added by code. Template calls run first; a
+// bound method may take the event (void BallDown(PointerEventData&, int)) or not (void Ping()).
+// A template call to a component whose TakesPointerCalls() is false is skipped.
+#include <array>
 #include <functional>
 #include <map>
 #include <vector>
 
+#include "engine/templates/Reflection.h"
 #include "engine/ui/EventSystem.h"
 
 namespace engine {
@@ -21,15 +27,27 @@ class EventTrigger : public Behaviour,
                      public IEndDragHandler,
                      public IDropHandler {
 public:
+    static constexpr size_t kKindCount = size_t(EventTriggerType::Drop) + 1;
+    // The template field of a kind: "m_PointerDown" and so on.
+    static const char* FieldName(EventTriggerType kind);
+
+    EventTrigger();
     void Reflect(Reflector& r);
+
     using Callback = std::function<void(PointerEventData&)>;
     void AddListener(EventTriggerType kind, Callback fn);
+    // Code's callbacks only; the template's calls stay.
     void RemoveAllListeners(EventTriggerType kind);
     void RemoveAllListeners();
-    int ListenerCount(EventTriggerType kind) const;
+    int ListenerCount(EventTriggerType kind) const;  // code's callbacks
 
-    // Only kinds with listeners count as handled, so a trigger for clicks does not swallow drags.
-    bool WantsEvent(EventTriggerType kind) const override { return ListenerCount(kind) > 0; }
+    // The template's calls for a kind.
+    CallList& Calls(EventTriggerType kind) { return m_Calls[size_t(kind)]; }
+    const CallList& Calls(EventTriggerType kind) const { return m_Calls[size_t(kind)]; }
+
+    // Only kinds with callbacks or calls count as handled, so a trigger for clicks does not
+    // swallow drags.
+    bool WantsEvent(EventTriggerType kind) const override;
 
     void OnPointerEnter(PointerEventData& d) override { Fire(EventTriggerType::PointerEnter, d); }
     void OnPointerExit(PointerEventData& d) override { Fire(EventTriggerType::PointerExit, d); }
@@ -44,6 +62,7 @@ public:
 
 private:
     void Fire(EventTriggerType kind, PointerEventData& d);
+    std::array<CallList, kKindCount> m_Calls;
     std::map<EventTriggerType, std::vector<Callback>> m_Listeners;
 };
 
