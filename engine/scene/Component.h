@@ -34,6 +34,10 @@ public:
     // Some components (transforms) may not be removed or disabled.
     virtual bool IsBehaviour() const { return false; }
 
+    // Whether calls bound in templates to pointer events (event triggers) reach this component
+    // now. A component whose round is over says no, so late taps change nothing.
+    virtual bool TakesPointerCalls() const { return true; }
+
 protected:
     friend class GameObject;
     friend class Scene;

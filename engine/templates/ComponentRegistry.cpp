@@ -36,7 +36,14 @@ public:
         Add({n, FieldInfo::Kind::RefList, s.element.kind, s.element.type, {}, s.element.required});
     }
     void MethodEntry(const char* n, CallArg::Kind arg, MethodInvoker inv) override {
-        m_T.methods[n] = MethodInfo{arg, std::move(inv)};
+        m_T.methods[n] = MethodInfo{arg, std::move(inv), {}};
+    }
+    void EventMethodEntry(const char* n, CallArg::Kind arg, EventMethodInvoker inv) override {
+        std::string what = m_T.name + "." + n;
+        MethodInvoker refuse = [what](Component*, const CallArg&) {
+            Log::Error(Str("call ", what, ": the method takes a pointer event and none was given"));
+        };
+        m_T.methods[n] = MethodInfo{arg, std::move(refuse), std::move(inv)};
     }
 
 private:
@@ -96,7 +103,11 @@ std::vector<std::string> ComponentRegistry::Names() const {
 
 // ---- calls
 
-void PersistentCall::Invoke() const {
+void PersistentCall::Invoke() const { Call(nullptr); }
+
+void PersistentCall::Invoke(PointerEventData& event) const { Call(&event); }
+
+void PersistentCall::Call(PointerEventData* event) const {
     GameObject* go = target.Get();
     if (!go) {
         Log::Warning(Str("call ", component, ".", method, ": target object is gone"));
@@ -112,16 +123,25 @@ void PersistentCall::Invoke() const {
         Log::Error(Str("call ", component, ".", method, ": unknown method"));
         return;
     }
+    auto run = [&](Component* c, const MethodInfo& info) {
+        // A pointer call to a component that takes none now (its round is over) is dropped quietly.
+        if (event && !c->TakesPointerCalls()) return;
+        if (event && info.TakesEvent()) info.invokeWithEvent(c, *event, arg);
+        else info.invoke(c, arg);
+    };
     for (auto& c : go->Components())
         if (std::type_index(typeid(*c)) == type->type || ComponentRegistry::Instance().TypeOf(c.get()) == type) {
-            m->second.invoke(c.get(), arg);
+            run(c.get(), m->second);
             return;
         }
     // A base type named in the template: accept the first component that is one.
     for (auto& c : go->Components()) {
         const ComponentType* t = ComponentRegistry::Instance().TypeOf(c.get());
-        if (t && t->methods.count(method) && t->methods.at(method).arg == m->second.arg) {
-            t->methods.at(method).invoke(c.get(), arg);
+        if (!t) continue;
+        auto own = t->methods.find(method);
+        if (own != t->methods.end() && own->second.arg == m->second.arg &&
+            own->second.TakesEvent() == m->second.TakesEvent()) {
+            run(c.get(), own->second);
             return;
         }
     }
@@ -143,6 +163,13 @@ void CallList::Invoke() const {
     auto persistent = m_Persistent;
     auto runtime = m_Runtime;
     for (auto& p : persistent) p.Invoke();
+    for (auto& [id, fn] : runtime) fn();
+}
+
+void CallList::Invoke(PointerEventData& event) const {
+    auto persistent = m_Persistent;
+    auto runtime = m_Runtime;
+    for (auto& p : persistent) p.Invoke(event);
     for (auto& [id, fn] : runtime) fn();
 }
 

@@ -23,7 +23,11 @@ struct FieldInfo {
 
 struct MethodInfo {
     CallArg::Kind arg = CallArg::Kind::None;
+    // A call without an event. For a method that takes one it logs and calls nothing.
     MethodInvoker invoke;
+    // Set when the method takes the pointer event first.
+    EventMethodInvoker invokeWithEvent;
+    bool TakesEvent() const { return bool(invokeWithEvent); }
 };
 
 struct ComponentType {

@@ -12,6 +12,7 @@
 #include "engine/templates/Reflection.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/EventTrigger.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ScrollRect.h"
@@ -82,8 +83,6 @@ void Text::Reflect(Reflector& r) {
 }
 
 void EventSystem::Reflect(Reflector& r) { r.Field("m_DragThreshold", m_DragThreshold); }
-
-void EventTrigger::Reflect(Reflector&) {}
 
 void Selectable::Reflect(Reflector& r) {
     r.Field("m_TargetGraphic", m_Target);

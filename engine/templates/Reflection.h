@@ -5,6 +5,7 @@
 //       r.Field("m_DoorClose", m_DoorClose);       // Ref<Image>: a path inside the template
 //       r.Field("m_Speed", m_Speed);               // plain values
 //       r.Method("Btn_Restart", &ResultWindow::Btn_Restart);
+//       r.Method("BallDown", &Level52::BallDown);  // void BallDown(PointerEventData&, int)
 //   }
 //
 // The same function serves the template loader, cloning, and the content builder's validation.
@@ -23,6 +24,8 @@
 
 namespace engine {
 
+class PointerEventData;
+
 // Argument of a bound method call, as written in a template.
 struct CallArg {
     enum class Kind { None, Int, Float, String, Bool };
@@ -40,15 +43,32 @@ struct PersistentCall {
     std::string method;
     CallArg arg;
     void Invoke() const;    // logs and does nothing when the target, component or method is gone
+    // A call made for a pointer event (event triggers): a method that takes the event gets it, and
+    // a component whose TakesPointerCalls() is false is skipped.
+    void Invoke(PointerEventData& event) const;
+
+private:
+    void Call(PointerEventData* event) const;
 };
 
 // A list of calls: those from the template, then those added by code.
 class CallList {
 public:
+    CallList() = default;
+    // The lists of an event trigger: only their template calls may bind methods that take the
+    // pointer event.
+    static CallList ForPointerEvents() {
+        CallList l;
+        l.m_PassesPointerEvent = true;
+        return l;
+    }
+    bool PassesPointerEvent() const { return m_PassesPointerEvent; }
+
     int AddListener(std::function<void()> fn);
     void RemoveListener(int id);
     void RemoveAllListeners() { m_Runtime.clear(); }
     void Invoke() const;
+    void Invoke(PointerEventData& event) const;  // template calls with the event, then code's
     std::vector<PersistentCall>& Persistent() { return m_Persistent; }
     const std::vector<PersistentCall>& Persistent() const { return m_Persistent; }
     size_t RuntimeCount() const { return m_Runtime.size(); }
@@ -57,6 +77,7 @@ private:
     std::vector<PersistentCall> m_Persistent;
     std::vector<std::pair<int, std::function<void()>>> m_Runtime;
     int m_Next = 1;
+    bool m_PassesPointerEvent = false;
 };
 
 // A typed reference field, erased: what kind of object it takes and how to read and write it.
@@ -80,6 +101,25 @@ struct RefListSlot {
 };
 
 using MethodInvoker = std::function<void(Component*, const CallArg&)>;
+// A method that takes the pointer event first, then the call's argument (if any).
+using EventMethodInvoker = std::function<void(Component*, PointerEventData&, const CallArg&)>;
+
+namespace detail {
+// The kind and the value of a bound method's argument, by its C++ type.
+template <class A>
+struct MethodArg {
+    static_assert(sizeof(A) == 0, "a bound method's argument is int, float, bool or std::string");
+};
+template <CallArg::Kind K, auto Member>
+struct MethodArgOf {
+    static constexpr CallArg::Kind kKind = K;
+    static const auto& Get(const CallArg& a) { return a.*Member; }
+};
+template <> struct MethodArg<int> : MethodArgOf<CallArg::Kind::Int, &CallArg::i> {};
+template <> struct MethodArg<float> : MethodArgOf<CallArg::Kind::Float, &CallArg::f> {};
+template <> struct MethodArg<bool> : MethodArgOf<CallArg::Kind::Bool, &CallArg::b> {};
+template <> struct MethodArg<std::string> : MethodArgOf<CallArg::Kind::String, &CallArg::s> {};
+}  // namespace detail
 
 class Reflector {
 public:
@@ -106,6 +146,7 @@ public:
     virtual void RefListField(const char* name, RefListSlot& slot) = 0;
     // Only the registry's method collector cares; everybody else ignores methods.
     virtual void MethodEntry(const char* /*name*/, CallArg::Kind /*arg*/, MethodInvoker /*invoke*/) {}
+    virtual void EventMethodEntry(const char* /*name*/, CallArg::Kind /*arg*/, EventMethodInvoker /*invoke*/) {}
 
     template <class E>
     void Enum(const char* name, E& v, std::initializer_list<const char*> names) {
@@ -200,6 +241,19 @@ public:
     void Method(const char* name, void (C::*fn)(const std::string&)) {
         MethodEntry(name, CallArg::Kind::String,
                     [fn](Component* c, const CallArg& a) { (static_cast<C*>(c)->*fn)(a.s); });
+    }
+    // Handlers bound from event triggers: the event first, then the call's argument.
+    template <class C>
+    void Method(const char* name, void (C::*fn)(PointerEventData&)) {
+        EventMethodEntry(name, CallArg::Kind::None,
+                         [fn](Component* c, PointerEventData& e, const CallArg&) { (static_cast<C*>(c)->*fn)(e); });
+    }
+    template <class C, class A>
+    void Method(const char* name, void (C::*fn)(PointerEventData&, A)) {
+        using Arg = detail::MethodArg<std::remove_cvref_t<A>>;
+        EventMethodEntry(name, Arg::kKind, [fn](Component* c, PointerEventData& e, const CallArg& a) {
+            (static_cast<C*>(c)->*fn)(e, Arg::Get(a));
+        });
     }
 
 private:

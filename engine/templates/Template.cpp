@@ -477,6 +477,10 @@ void FieldReader::Field(const char* n, CallList& list) {
             m_B.Error(at, "unknown method \"" + call.component + "." + call.method + "\"");
             continue;
         }
+        if (m->second.TakesEvent() && !list.PassesPointerEvent()) {
+            m_B.Error(at, call.component + "." + call.method + " takes a pointer event: only an event trigger's calls pass one");
+            continue;
+        }
         bool has = false;
         for (auto& comp : target->Components())
             if (std::type_index(typeid(*comp)) == type->type || (type->create == nullptr && ComponentRegistry::Instance().TypeOf(comp.get()) &&

@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/EventTrigger.h"
 
 namespace quelt {
 
