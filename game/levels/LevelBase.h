@@ -32,6 +32,9 @@ public:
     void OnClose() override;
     void Reflect(engine::Reflector& r);
 
+    // Calls bound in the template's event triggers stop at the verdict, like Bind's handlers.
+    bool TakesPointerCalls() const override { return !m_GameFinish; }
+
     int LevelIndex() const { return m_LevelIndex; }
     bool GameFinish() const { return m_GameFinish; }
     Window_Game* WindowGame() const;
