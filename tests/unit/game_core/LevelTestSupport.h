@@ -103,13 +103,13 @@ private:
 inline engine::Vector2 ReferenceScreen(engine::Vector2 world) { return world + engine::Vector2{540, 960}; }
 inline void SendFinger(engine::EventSystem& events, engine::Engine& engine, engine::Vector2 world, bool down, bool held,
                        bool up) {
-    engine::PointerSample s;
+    engine::PointerRecord s;
     s.id = 0;
     s.isTouch = true;
     s.position = ReferenceScreen(world);
-    s.down = down;
+    s.downThisFrame = down;
     s.held = held;
-    s.up = up;
+    s.upThisFrame = up;
     events.ProcessPointers({s});
     engine.StepFrame(1.0f / 60);
 }

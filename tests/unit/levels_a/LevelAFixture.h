@@ -77,19 +77,7 @@ public:
     }
 
     void Feed() {
-        std::vector<engine::PointerSample> samples;
-        for (const engine::PointerRecord& r : engine::Input::Pointers()) {
-            if (r.canceled) continue;
-            engine::PointerSample s;
-            s.id = r.id;
-            s.position = r.position;
-            s.down = r.downThisFrame;
-            s.up = r.upThisFrame;
-            s.held = r.held;
-            s.isTouch = r.isTouch;
-            samples.push_back(s);
-        }
-        if (m_EventSystem) m_EventSystem->ProcessPointers(samples);
+        if (m_EventSystem) m_EventSystem->ProcessPointers(engine::Input::Pointers());
     }
 
     // Checks level `index`'s template against the art, then lets a game window open it from the
