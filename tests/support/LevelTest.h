@@ -36,7 +36,7 @@ public:
     static constexpr float kFrame = 1.0f / 60;  // the player's fixed frame step
     using Where = std::source_location;
 
-protected:
+    // Public, so that tables of cases can play through a reference to the test.
     LevelTest();
     ~LevelTest() override;
     void SetUp() override;
