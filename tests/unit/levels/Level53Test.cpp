@@ -27,7 +27,7 @@ protected:
     void GapAt(int row, int k) {
         for (int i = 0; i < k; ++i) Slide(row, i, -86);
     }
-    void PressOK() { Tap(0, WorldOf(level->RootTrans()->Find("OK"))); }
+    void PressOK() { Tap(0, "OK"); }
     Level53* level = nullptr;
 };
 
