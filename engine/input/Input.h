@@ -19,6 +19,7 @@
 #include "engine/core/Math.h"
 #include "engine/input/AccelerationStandIn.h"
 #include "engine/input/KeyCode.h"
+#include "engine/input/PointerRecord.h"
 #include "engine/input/RawInputEvent.h"
 
 union SDL_Event;
@@ -36,18 +37,6 @@ struct Touch {
     Vector2 position;
     Vector2 deltaPosition;  // since the last frame
     TouchPhase phase = TouchPhase::Canceled;
-};
-
-// What the event system reads each frame: every pointer with its transitions.
-struct PointerRecord {
-    int id = -1;            // -1 the mouse (left button), 0.. fingers
-    Vector2 position;
-    Vector2 delta;          // since the last frame
-    bool downThisFrame = false;
-    bool upThisFrame = false;
-    bool held = false;      // pressed now (true on the down frame, false on the up frame)
-    bool canceled = false;  // went up because the system took it away: not a click
-    bool isTouch = false;
 };
 
 class Input {
@@ -83,6 +72,7 @@ public:
     static Touch GetTouch(int index);  // out of range: a warning and a Canceled touch at 0,0
     static const std::vector<Touch>& Touches();
 
+    // What the event system reads each frame: every pointer with its transitions.
     static const std::vector<PointerRecord>& Pointers();
 
     // --- keyboard -----------------------------------------------------------------------------

@@ -81,23 +81,7 @@ void Player::FeedEventSystem() {
         m_Gui->AddWheel(Input::MouseScrollDelta().y);
         m_Gui->NewFrame(Time::UnscaledDeltaTime(), Screen::Width(), Screen::Height());
     }
-    EventSystem* es = EventSystem::Current();
-    if (!es) return;
-    std::vector<PointerSample> samples;
-    bool guiTakes = m_Gui && m_Gui->WantsPointer();
-    for (const PointerRecord& r : Input::Pointers()) {
-        if (r.canceled) continue;  // left out: the event system cancels it
-        if (guiTakes && !r.isTouch) continue;
-        PointerSample s;
-        s.id = r.id;
-        s.position = r.position;
-        s.down = r.downThisFrame;
-        s.up = r.upThisFrame;
-        s.held = r.held;
-        s.isTouch = r.isTouch;
-        samples.push_back(s);
-    }
-    es->ProcessPointers(samples);
+    EventSystem::FeedFromInput(m_Gui && m_Gui->WantsPointer());
 }
 
 void Player::Draw() {

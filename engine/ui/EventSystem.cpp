@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransformUtility.h"
@@ -120,7 +121,11 @@ const PointerEventData* EventSystem::GetPointerData(int id) const {
     return it == m_Pointers.end() ? nullptr : &it->second.data;
 }
 
-void EventSystem::ProcessPointers(const std::vector<PointerSample>& samples) {
+void EventSystem::FeedFromInput(bool skipMouse) {
+    if (EventSystem* es = Current()) es->ProcessPointers(Input::Pointers(), skipMouse);
+}
+
+void EventSystem::ProcessPointers(const std::vector<PointerRecord>& pointers, bool skipMouse) {
     for (auto it = m_Pointers.begin(); it != m_Pointers.end();) {
         if (!it->second.ended) {
             ++it;
@@ -133,25 +138,34 @@ void EventSystem::ProcessPointers(const std::vector<PointerSample>& samples) {
     for (Canvas* c : Canvas::RootCanvases()) c->Prepare();
 
     std::vector<int> seen;
-    for (const PointerSample& s : samples) {
-        if (std::find(seen.begin(), seen.end(), s.id) != seen.end()) {
-            Log::Warning(Str("EventSystem: pointer ", s.id, " sampled twice in one frame; extra sample ignored"));
+    for (const PointerRecord& r : pointers) {
+        if (skipMouse && !r.isTouch) continue;
+        if (std::find(seen.begin(), seen.end(), r.id) != seen.end()) {
+            Log::Warning(Str("EventSystem: pointer ", r.id, " given twice in one frame; the extra record is ignored"));
             continue;
         }
-        seen.push_back(s.id);
-        auto [it, fresh] = m_Pointers.try_emplace(s.id);
+        seen.push_back(r.id);
+        if (r.canceled) {
+            // Taken away by the system: no click may come of it.
+            if (auto it = m_Pointers.find(r.id); it != m_Pointers.end() && !it->second.ended) {
+                Cancel(it->second);
+                it->second.ended = true;
+            }
+            continue;
+        }
+        auto [it, fresh] = m_Pointers.try_emplace(r.id);
         PointerState& st = it->second;
         if (fresh) {
-            st.data.pointerId = s.id;
-            st.lastPosition = s.position;
-            if (auto c = m_Clicks.find(s.id); c != m_Clicks.end()) {
+            st.data.pointerId = r.id;
+            st.lastPosition = r.position;
+            if (auto c = m_Clicks.find(r.id); c != m_Clicks.end()) {
                 st.data.lastPress = c->second.lastPress;
                 st.data.clickTime = c->second.clickTime;
                 st.data.clickCount = c->second.clickCount;
                 m_Clicks.erase(c);
             }
         }
-        Process(st, s);
+        Process(st, r);
     }
     std::vector<int> missing;
     for (auto& [id, st] : m_Pointers)
@@ -164,35 +178,35 @@ void EventSystem::ProcessPointers(const std::vector<PointerSample>& samples) {
     }
 }
 
-void EventSystem::Process(PointerState& st, const PointerSample& s) {
+void EventSystem::Process(PointerState& st, const PointerRecord& r) {
     PointerEventData& d = st.data;
-    d.position = s.position;
-    d.delta = s.position - st.lastPosition;
-    d.isTouch = s.isTouch;
-    d.button = s.button;
-    d.pointerCurrentRaycast = Raycast(s.position);
+    d.position = r.position;
+    d.delta = r.position - st.lastPosition;
+    d.isTouch = r.isTouch;
+    d.button = PointerButton::Left;  // the mouse record is the left button
+    d.pointerCurrentRaycast = Raycast(r.position);
     GameObject* current = d.CurrentObject();
 
-    bool down = s.down && !st.pressed;
-    bool up = s.up && (st.pressed || down);
+    bool down = r.downThisFrame && !st.pressed;
+    bool up = r.upThisFrame && (st.pressed || down);
     if (down) {
-        if (s.isTouch) EnterExit(d, current);
+        if (r.isTouch) EnterExit(d, current);
         Press(st);
         st.pressed = true;
     }
-    bool stillPressed = st.pressed && !up && (s.held || down || !s.isTouch);
-    if (!s.isTouch || stillPressed) EnterExit(d, current);
+    bool stillPressed = st.pressed && !up && (r.held || down || !r.isTouch);
+    if (!r.isTouch || stillPressed) EnterExit(d, current);
     if (st.pressed) Drag(st);
     if (up) {
         Release(st, false);
         st.pressed = false;
-        if (s.isTouch) EnterExit(d, nullptr);
-    } else if (st.pressed && s.isTouch && !s.held && !s.down) {
+        if (r.isTouch) EnterExit(d, nullptr);
+    } else if (st.pressed && r.isTouch && !r.held && !r.downThisFrame) {
         // A touch reported as gone without an up: treat it as cancelled.
         Cancel(st);
     }
-    if (s.isTouch && !st.pressed) st.ended = true;
-    st.lastPosition = s.position;
+    if (r.isTouch && !st.pressed) st.ended = true;
+    st.lastPosition = r.position;
 }
 
 void EventSystem::Press(PointerState& st) {

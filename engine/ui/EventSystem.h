@@ -1,7 +1,8 @@
 #pragma once
-// Pointer events for the UI. Input feeds one sample per pointer per frame (ProcessPointers); the
-// event system ray casts what lies under each pointer and sends enter, exit, down, up, click and
-// drag events to handler interfaces mixed into behaviours.
+// Pointer events for the UI. Each frame the event system takes Input's pointer records as they are
+// (FeedFromInput, or ProcessPointers for records made by hand), ray casts what lies under each
+// pointer and sends enter, exit, down, up, click and drag events to handler interfaces mixed into
+// behaviours.
 //
 // Rules kept here:
 // - Every pointer is separate (touch ids): two fingers may each drag their own element.
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/input/PointerRecord.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 
@@ -33,16 +35,6 @@ class Reflector;
 class Graphic;
 
 enum class PointerButton { Left, Right, Middle };
-
-struct PointerSample {
-    int id = -1;              // touch id, or kMousePointerId
-    Vector2 position;         // screen pixels, y up
-    bool down = false;        // pressed this frame
-    bool up = false;          // released this frame
-    bool held = false;        // pressed now (a touch that exists)
-    bool isTouch = false;
-    PointerButton button = PointerButton::Left;
-};
 
 struct RaycastResult {
     Ref<GameObject> gameObject;
@@ -158,9 +150,13 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    // One frame of pointer input. A pressed pointer missing from the list is cancelled: up and end
-    // of drag without a click, then its exits.
-    void ProcessPointers(const std::vector<PointerSample>& samples);
+    // One frame of pointer input. A cancelled record, or a pressed pointer missing from the list, is
+    // cancelled: up and end of drag without a click, then its exits. With `skipMouse` the mouse
+    // record is left out (something drawn over the UI, the debug GUI, has taken it).
+    void ProcessPointers(const std::vector<PointerRecord>& pointers, bool skipMouse = false);
+    // The frame's step for the current event system (if any), from Input's records of this
+    // frame: run it in the Input phase after Input's update. The player and the tests share it.
+    static void FeedFromInput(bool skipMouse = false);
 
     bool IsPointerOverGameObject(int pointerId) const;
     bool IsPointerOverGameObject() const;  // any pointer
@@ -182,7 +178,7 @@ private:
         bool pressed = false;
         bool ended = false;  // kept one frame so that IsPointerOverGameObject still answers
     };
-    void Process(PointerState& st, const PointerSample& s);
+    void Process(PointerState& st, const PointerRecord& r);
     void Press(PointerState& st);
     void Drag(PointerState& st);
     void Release(PointerState& st, bool cancelled);

@@ -60,7 +60,7 @@ protected:
         });
     }
     // One frame in which the event system sees these pointer samples (none: every pointer is let go).
-    void FrameWith(std::vector<PointerSample> samples) {
+    void FrameWith(std::vector<PointerRecord> samples) {
         m_Pending = std::move(samples);
         Frame();
         m_Pending.clear();
@@ -80,7 +80,7 @@ protected:
     GameObject* canvasGo = nullptr;
     Canvas* canvas = nullptr;
     EventSystem* events = nullptr;
-    std::vector<PointerSample> m_Pending;
+    std::vector<PointerRecord> m_Pending;
 };
 
 }  // namespace fxtest

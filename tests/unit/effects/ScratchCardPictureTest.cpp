@@ -41,7 +41,7 @@ protected:
     Canvas* canvas = nullptr;
     EventSystem* events = nullptr;
     Transform* rootT = nullptr;
-    std::vector<PointerSample> pending;
+    std::vector<PointerRecord> pending;
     std::vector<std::unique_ptr<Texture2D>> textures;
 };
 

@@ -1,16 +1,17 @@
 #include "game/levels/Level2.h"
 
-#include "tests/unit/levels/LevelFixture.h"
+#include "game/core/AppConst.h"
+#include "tests/support/LevelTest.h"
 
 namespace quelt::testing {
 namespace {
 
 using engine::Vector2;
 
-class Level2Test : public LevelFixture {
+class Level2Test : public LevelTest {
 protected:
     void SetUp() override {
-        LevelFixture::SetUp();
+        LevelTest::SetUp();
         level = Open<Level2>(2);
         ASSERT_NE(level, nullptr);
         ring = WorldOf(level->m_Rings.Get());
@@ -24,9 +25,7 @@ protected:
     }
     // One drag straight down by `pixels`, released at the end.
     void Pull(float pixels) {
-        Vector2 to = ring + Vector2{0, -pixels};
-        DragTo(ring, to, int(pixels / 20));
-        Release(to);
+        Drag(0, ring, ring + Vector2{0, -pixels}, pixels / 20 * kFrame);  // 20 a frame
     }
     Level2* level = nullptr;
     Vector2 ring, handle;
@@ -35,15 +34,14 @@ protected:
 TEST_F(Level2Test, PullingTheRingCoolingAndTappingTheHandleOpensTheDoor) {
     EXPECT_FLOAT_EQ(RingY(), Level2::kRingRest.y);
     EXPECT_FLOAT_EQ(level->m_Rings->GetLocalPosition().x, Level2::kRingRest.x);
-    Seconds(1.1f);
-    EXPECT_EQ(Loop(), "effect_fire");
-    DragTo(ring, ring + Vector2{0, -300}, 15);
+    EXPECT_EQ(LoopClip(), "effect_fire") << "from 1 s on";
+    DragAndHold(0, ring, ring + Vector2{0, -300}, 15 * kFrame);
     EXPECT_FLOAT_EQ(RingY(), Level2::kRingLowest) << "stops at 230 however far the finger goes";
     EXPECT_FALSE(level->m_RingsTrigger->GetRaycastTarget());
     EXPECT_TRUE(Burning()) << "the fire goes out when the drag ends";
-    Release(ring + Vector2{0, -300});
+    Release(0);
     EXPECT_TRUE(Played("effect_selectorSwitch"));
-    EXPECT_EQ(Loop(), "");
+    EXPECT_EQ(LoopClip(), "");
     Seconds(0.3f);  // the ring slides back in 0.23 s
     EXPECT_FLOAT_EQ(RingY(), Level2::kRingRest.y);
     EXPECT_FALSE(Burning());
@@ -59,12 +57,12 @@ TEST_F(Level2Test, PullingTheRingCoolingAndTappingTheHandleOpensTheDoor) {
     EXPECT_TRUE(level->m_HandleTrigger->IsEnabled());
     EXPECT_NEAR(level->m_ThermalHandle->GetColor().a, 0, 0.01f);
     EXPECT_EQ(Count("success"), 0);
-    Tap(handle);
+    Tap(0, handle);
     EXPECT_EQ(Count("success"), 1);
-    EXPECT_EQ(Count("failure"), 0);
     Frames(1);
-    EXPECT_TRUE(DoorOpen(level));
-    EXPECT_EQ(Save(AppConst::KeyPassCount), "1");
+    EXPECT_TRUE(DoorOpen(level)) << "at once";
+    ExpectWon(level);
+    EXPECT_EQ(SaveOnDisk(AppConst::KeyPassCount), "1");
 }
 
 TEST_F(Level2Test, AShortPullOnlySlidesTheRingBack) {
@@ -94,21 +92,17 @@ TEST_F(Level2Test, DeathsByFire) {
             Seconds(2);
             ASSERT_TRUE(level->m_Smog->IsEnabled());
             at = handle;
-        } else {
-            Seconds(1.5f);
         }
-        Tap(at);
+        Tap(0, at);
         EXPECT_EQ(Count("failure"), 1);
-        EXPECT_EQ(Save("Level2Death"), "1");
         EXPECT_TRUE(Played("effect_burning"));
-        EXPECT_EQ(Loop(), "");
+        EXPECT_EQ(LoopClip(), "");
         ASSERT_TRUE(level->m_FireHit->IsEnabled());
         EXPECT_NEAR(WorldOf(level->m_FireHit.Get()).x, at.x, 0.5f);
         EXPECT_NEAR(WorldOf(level->m_FireHit.Get()).y, at.y, 0.5f);
         Seconds(5);
         EXPECT_FALSE(level->m_HandleTrigger->IsEnabled()) << "nothing opens after the end";
-        EXPECT_FALSE(DoorOpen(level));
-        EXPECT_EQ(Count("success"), 0);
+        ExpectDied(level);
     }
 }
 

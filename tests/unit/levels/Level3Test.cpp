@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "tests/unit/levels/LevelFixture.h"
+#include "game/core/AppConst.h"
+#include "tests/support/LevelTest.h"
 
 namespace quelt::testing {
 namespace {
@@ -10,10 +11,10 @@ namespace {
 using engine::Vector2;
 using Gear = Level3::Gear;
 
-class Level3Test : public LevelFixture {
+class Level3Test : public LevelTest {
 protected:
     void SetUp() override {
-        LevelFixture::SetUp();
+        LevelTest::SetUp();
         level = Open<Level3>(3);
         ASSERT_NE(level, nullptr);
         ASSERT_GE(level->m_GearFixPoint.size(), 6u);
@@ -27,9 +28,9 @@ protected:
     // Picks the gear up where it lies, carries it to `to` and lets go; waits out the snap.
     void Carry(Gear g, Vector2 to) {
         Vector2 from = WorldOf(Holder(g));
-        DragTo(from, to + Vector2{0, 30}, 4);
-        MoveTo(to);
-        Release(to);
+        DragAndHold(0, from, to + Vector2{0, 30}, 4 * kFrame);
+        Move(0, to);
+        Release(0);
         Seconds(0.6f);
     }
     // How far two gears are from meshing, in parts of a tooth: 0 when a tooth of one sits in the
@@ -78,7 +79,7 @@ TEST_F(Level3Test, StartsWithTheBigGearInSlotOneAndASmallOneInSlotFive) {
     float before = level->m_RightFixGear->GetEulerAngles().z;
     Seconds(1.1f);
     EXPECT_NEAR(level->m_RightFixGear->GetEulerAngles().z, before + 99, 2) << "the drive gear turns by itself, 90 a second";
-    EXPECT_EQ(Loop(), "effect_gear");
+    EXPECT_EQ(LoopClip(), "effect_gear");
 }
 
 TEST_F(Level3Test, BothOrdersOfTheSmallGearsOpenTheDoor) {
@@ -117,7 +118,8 @@ TEST_F(Level3Test, BothOrdersOfTheSmallGearsOpenTheDoor) {
                       {Pic(Gear::Small1), 12, Pic(Gear::Left), 16}});
         Seconds(1.2f);
         EXPECT_TRUE(DoorOpen(level)) << "2 s after the success";
-        EXPECT_EQ(Save(AppConst::KeyPassCount), "1");
+        ExpectWon(level);
+        EXPECT_EQ(SaveOnDisk(AppConst::KeyPassCount), "1");
     }
 }
 
@@ -140,8 +142,6 @@ TEST_F(Level3Test, ClockwiseChainsReleaseTheFlywheel) {
             Carry(Gear::Small2, Slot(0));
         }
         EXPECT_EQ(Count("failure"), 1);
-        EXPECT_EQ(Count("success"), 0);
-        EXPECT_EQ(Save("Level3Death"), "1");
         EXPECT_TRUE(Played("effect_frisbee"));
         EXPECT_TRUE(level->m_ExitOpen->IsEnabled());
         EXPECT_TRUE(level->m_RotatingFlywheel->IsEnabled());
@@ -161,8 +161,8 @@ TEST_F(Level3Test, ClockwiseChainsReleaseTheFlywheel) {
                           {Pic(Gear::Big), 24, Pic(Gear::Left), 16}});
         Seconds(0.5f);
         EXPECT_NEAR(level->m_RotatingFlywheel->GetTransform()->GetLocalScale().x, 5, 0.01f);
-        EXPECT_EQ(Loop(), "");
-        EXPECT_FALSE(DoorOpen(level));
+        EXPECT_EQ(LoopClip(), "");
+        ExpectDied(level);
     }
 }
 
@@ -179,13 +179,12 @@ TEST_F(Level3Test, TheBigGearInSlotFourAloneOnlyTurnsUntilSlotFiveIsFilled) {
 TEST_F(Level3Test, PickingUpTheSlotZeroGearStopsWhatItDrove) {
     Carry(Gear::Small2, Slot(0));
     ASSERT_TRUE(level->IsTurning(Gear::Big));
-    Press(Slot(0));
-    MoveTo(Slot(0) + Vector2{40, 200});
+    DragAndHold(0, Slot(0), Slot(0) + Vector2{40, 200}, kFrame);
     EXPECT_EQ(level->SmallIndex2(), -1);
     EXPECT_FALSE(level->IsTurning(Gear::Small2));
     EXPECT_FALSE(level->IsTurning(Gear::Big));
     EXPECT_FALSE(level->IsTurning(Gear::Left));
-    Release(Slot(0) + Vector2{40, 200});
+    Release(0);
 }
 
 TEST_F(Level3Test, AGearDroppedAwayFromEveryFreeSlotStaysLoose) {

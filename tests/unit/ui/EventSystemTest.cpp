@@ -8,7 +8,7 @@ namespace {
 // Two targets side by side: A centred at (-200, 0), B at (200, 0), both 100 x 100; each logs
 // every event kind. Screen points below are in world units, converted by Screen().
 struct Frame {
-    std::vector<PointerSample> samples;
+    std::vector<PointerRecord> samples;
     std::function<void(struct EventFixture&)> before = nullptr;
 };
 
@@ -96,6 +96,9 @@ std::vector<ScriptCase> Scripts() {
          {"A:Enter", "A:Down", "A:Up", "A:Click", "A:Exit"}},
         {"VanishedTouchIsCancelledWithoutClick",
          {{{TouchDown(0, kA)}}, {{}}, {{}}},
+         {"A:Enter", "A:Down", "A:Up", "A:Exit"}},
+        {"CancelledTouchEndsWithoutClick",
+         {{{TouchDown(0, kA)}}, {{TouchCancel(0, kA)}}, {{}}},
          {"A:Enter", "A:Down", "A:Up", "A:Exit"}},
         {"TouchOnNothing", {{{TouchDown(0, kNone)}}, {{TouchUp(0, kNone)}}}, {}},
     };

@@ -91,7 +91,7 @@ struct TriggerFixture : UiFixture {
         Log::SetEcho(true);
     }
     GameObject* Ball(int i) const { return root->GetTransform()->Find(Str("Ball", i))->GetGameObject(); }
-    void Run(const std::vector<std::vector<PointerSample>>& frames) {
+    void Run(const std::vector<std::vector<PointerRecord>>& frames) {
         for (auto& f : frames) {
             events->ProcessPointers(f);
             engine.StepFrame(1 / 60.f);
@@ -105,7 +105,7 @@ Vector2 Above(int i) { return BallAt(i) + Vector2{0, 40}; }
 
 struct GestureCase {
     const char* name;
-    std::vector<std::vector<PointerSample>> frames;
+    std::vector<std::vector<PointerRecord>> frames;
     std::vector<std::string> expected;
 };
 void PrintTo(const GestureCase& c, std::ostream* os) { *os << c.name; }

@@ -94,26 +94,32 @@ struct UiFixture : ::testing::Test {
     }
 };
 
-inline PointerSample Touch(int id, Vector2 screen, bool down, bool held, bool up) {
-    PointerSample s;
+inline PointerRecord Touch(int id, Vector2 screen, bool down, bool held, bool up) {
+    PointerRecord s;
     s.id = id;
     s.position = screen;
-    s.down = down;
+    s.downThisFrame = down;
     s.held = held;
-    s.up = up;
+    s.upThisFrame = up;
     s.isTouch = true;
     return s;
 }
-inline PointerSample TouchDown(int id, Vector2 p) { return Touch(id, p, true, true, false); }
-inline PointerSample TouchMove(int id, Vector2 p) { return Touch(id, p, false, true, false); }
-inline PointerSample TouchUp(int id, Vector2 p) { return Touch(id, p, false, false, true); }
-inline PointerSample Mouse(Vector2 p, bool down = false, bool held = false, bool up = false) {
-    PointerSample s;
+inline PointerRecord TouchDown(int id, Vector2 p) { return Touch(id, p, true, true, false); }
+inline PointerRecord TouchMove(int id, Vector2 p) { return Touch(id, p, false, true, false); }
+inline PointerRecord TouchUp(int id, Vector2 p) { return Touch(id, p, false, false, true); }
+// Taken away by the system, as Input reports it: up and cancelled.
+inline PointerRecord TouchCancel(int id, Vector2 p) {
+    PointerRecord s = Touch(id, p, false, false, true);
+    s.canceled = true;
+    return s;
+}
+inline PointerRecord Mouse(Vector2 p, bool down = false, bool held = false, bool up = false) {
+    PointerRecord s;
     s.id = EventSystem::kMousePointerId;
     s.position = p;
-    s.down = down;
+    s.downThisFrame = down;
     s.held = held;
-    s.up = up;
+    s.upThisFrame = up;
     return s;
 }
 

@@ -2,22 +2,23 @@
 
 #include <algorithm>
 
-#include "tests/unit/levels_b/LevelsFixture.h"
+#include "game/core/AppConst.h"
+#include "tests/support/LevelTest.h"
 
 namespace quelt::testing {
 namespace {
 
 using engine::Vector2;
 
-class Level54Test : public LevelsFixture {
+class Level54Test : public LevelTest {
 protected:
     void SetUp() override {
-        LevelsFixture::SetUp();
+        LevelTest::SetUp();
         level = Open<Level54>(54);
         ASSERT_NE(level, nullptr);
     }
-    void Cell(int i) { Tap(WorldOf(level->girds[size_t(i)].Get()) + Vector2{15, -15}); }
-    void Sure() { Tap(WorldOf(level->m_SureButton.Get())); }
+    void Cell(int i) { Tap(0, WorldOf(level->girds[size_t(i)].Get()) + Vector2{15, -15}); }
+    void Sure() { Tap(0, WorldOf(level->m_SureButton.Get())); }
     bool Answer(int i) const {
         return std::find(level->correctIndex.begin(), level->correctIndex.end(), i) != level->correctIndex.end();
     }
@@ -32,7 +33,7 @@ TEST_F(Level54Test, TheDiamondOfTheMosaicOpensTheDoor) {
     EXPECT_FLOAT_EQ(level->girds[12]->GetColor().a, 1) << "lit";
     EXPECT_FLOAT_EQ(level->girds[0]->GetColor().a, 0) << "dark";
     Sure();
-    ExpectWon(level, 54, 0.6f);
+    ExpectWon(level);
     EXPECT_EQ(PlayCount("effect_clickkey"), 13);
 }
 
@@ -49,7 +50,7 @@ TEST_F(Level54Test, ThirteenCellsOfTheWrongShapeOnlyGreyTheButton) {
     EXPECT_EQ(level->number, 12);
     Cell(22);
     Sure();
-    ExpectWon(level, 54, 0.6f);
+    ExpectWon(level);
 }
 
 TEST_F(Level54Test, AnyOtherNumberLitBringsTheRopes) {
@@ -70,7 +71,7 @@ TEST_F(Level54Test, AnyOtherNumberLitBringsTheRopes) {
         for (int k = 0; k < c.lit; ++k) Cell(order[size_t(k)]);
         ASSERT_EQ(level->number, c.lit);
         Sure();
-        ExpectDied(level);
+        EXPECT_EQ(Count("failure"), 1);
         EXPECT_TRUE(level->rope->ActiveSelf());
         Frames(3);
         EXPECT_GT(level->ropes[0]->GetRectTransform()->GetAnchoredPosition().y, homes[0].y) << "rope 0 comes from above";
@@ -83,6 +84,7 @@ TEST_F(Level54Test, AnyOtherNumberLitBringsTheRopes) {
             EXPECT_FLOAT_EQ(level->ropes[i]->GetTransform()->GetLocalScale().x, 1) << i;
         }
         EXPECT_FLOAT_EQ(level->redMask->GetColor().a, 0) << "three flashes, then gone";
+        ExpectDied(level);
     }
 }
 

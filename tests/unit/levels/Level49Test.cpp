@@ -1,45 +1,37 @@
 #include "game/levels/Level49.h"
 
 #include "engine/core/Time.h"
-#include "tests/unit/levels_b/LevelsFixture.h"
+#include "game/core/AppConst.h"
+#include "tests/support/LevelTest.h"
 
 namespace quelt::testing {
 namespace {
 
 using engine::Vector2;
-using engine::Vector3;
 
-class Level49Test : public LevelsFixture {
+class Level49Test : public LevelTest {
 protected:
     void SetUp() override {
-        LevelsFixture::SetUp();
+        LevelTest::SetUp();
         level = Open<Level49>(49);
         ASSERT_NE(level, nullptr);
     }
     void TearDown() override {
         engine::Time::SetTimeScale(1);
-        LevelsFixture::TearDown();
+        LevelTest::TearDown();
     }
     float ChainY() const { return level->m_IronChain->GetTransform()->GetLocalPosition().y; }
     float ChainZ() const { return level->m_IronChain->GetTransform()->GetLocalEulerAngles().z; }
     float ThornY() const { return level->m_IronThorn->GetTransform()->GetLocalPosition().y; }
     // The visible lower end of the chain, wherever it hangs now.
     Vector2 ChainGrip() const { return WorldOf(level->m_BallTargetPoint.Get()) + Vector2{0, 150}; }
-    void PullChain(float by) { Drag(ChainGrip(), ChainGrip() + Vector2{0, -by}); }
+    void PullChain(float by) { Drag(0, ChainGrip(), ChainGrip() + Vector2{0, -by}, 8 * kFrame); }
     void HookBall() {
-        Drag(WorldOf(level->m_IronBall.Get()), WorldOf(level->m_BallTargetPoint.Get()) + Vector2{10, -20});
+        Drag(0, WorldOf(level->m_IronBall.Get()), WorldOf(level->m_BallTargetPoint.Get()) + Vector2{10, -20}, 8 * kFrame);
         Seconds(0.2f);
     }
-    void Accelerate(float y) {
-        engine::Input::SetAccelerationOverride(Vector3{0, y, -0.3f});
-        Frames(1);
-    }
-    // One shake of the device: a swing up past half a g and one down past it.
-    void Shake() {
-        Accelerate(1.2f);
-        Accelerate(-1.2f);
-        Accelerate(0);
-    }
+    // One shake of the device: a swing up past half a g and one down past it, then still.
+    void ShakeOnce() { Shake(2 * kFrame, 1.2f); }
     Level49* level = nullptr;
 };
 
@@ -56,7 +48,7 @@ TEST_F(Level49Test, FourFullSmashesOpenTheDoorAndLiftTheSpikes) {
     EXPECT_GE(PlayCount("effect_flyOver"), 1);
     for (int smash = 1; smash <= 4; ++smash) {
         if (smash == 4) Seconds(1.5f);  // past the ceiling's step at 5 s, so the lift is seen alone
-        Shake();
+        ShakeOnce();
         EXPECT_EQ(level->m_CrashCount, smash);
         Seconds(0.9f);  // the smash plays out
         EXPECT_TRUE(level->m_CrashImage[size_t(smash)]->IsEnabled());
@@ -64,8 +56,8 @@ TEST_F(Level49Test, FourFullSmashesOpenTheDoorAndLiftTheSpikes) {
     }
     EXPECT_EQ(PlayCount("effect_stone"), 4);
     EXPECT_FLOAT_EQ(ThornY(), 700) << "the spikes went up";
-    ExpectWon(level, 49, 0.2f);
-    Shake();
+    ExpectWon(level);
+    ShakeOnce();
     EXPECT_EQ(level->m_CrashCount, 4) << "nothing counts once the door is open";
 }
 
@@ -75,21 +67,21 @@ TEST_F(Level49Test, HookingTheBallFirstAndLockingTheChainAfterAlsoSwings) {
     ASSERT_TRUE(level->m_IsIronBallOn);
     Seconds(1);
     EXPECT_FLOAT_EQ(ChainZ(), 0) << "no swing while the chain is up";
-    Shake();
+    ShakeOnce();
     EXPECT_EQ(level->m_CrashCount, 0) << "a shake without a swing is a weak one";
     Seconds(1);
     PullChain(600);
     Seconds(1);
     EXPECT_NE(ChainZ(), 0);
-    Shake();
+    ShakeOnce();
     EXPECT_EQ(level->m_CrashCount, 1);
 }
 
 TEST_F(Level49Test, TheChainOnlyGoesDownAndSpringsBackUnlessItReachedTheBottom) {
     Vector2 grip = ChainGrip();
-    Drag(grip, grip + Vector2{0, 200});
+    Drag(0, grip, grip + Vector2{0, 200}, 8 * kFrame);
     EXPECT_FLOAT_EQ(ChainY(), 1540) << "pulling up does nothing";
-    Drag(grip, grip + Vector2{0, -428});  // the chain stops at 1112, short of the bottom
+    Drag(0, grip, grip + Vector2{0, -428}, 8 * kFrame);  // the chain stops at 1112, short of the bottom
     EXPECT_FALSE(level->m_IsDragBall);
     Seconds(0.5f);
     EXPECT_FLOAT_EQ(ChainY(), 1540) << "sprung back";
@@ -112,7 +104,7 @@ TEST_F(Level49Test, ShakesCountOnlyWhileTheBallSwingsAndTheGameRuns) {
             Seconds(1);
         }
         engine::Time::SetTimeScale(c.timeScale);
-        for (int i = 0; i < 3; ++i) Shake();
+        for (int i = 0; i < 3; ++i) ShakeOnce();
         EXPECT_EQ(level->shakeCount, 0);
         EXPECT_EQ(level->m_CrashCount, 0);
         engine::Time::SetTimeScale(1);
@@ -123,27 +115,28 @@ TEST_F(Level49Test, AShakeDuringASmashIsWeakAndTheNextIsFullAgain) {
     PullChain(600);
     HookBall();
     Seconds(1);
-    Shake();
+    ShakeOnce();
     ASSERT_EQ(level->m_CrashCount, 1);
     Seconds(0.2f);
-    Shake();
+    ShakeOnce();
     EXPECT_EQ(level->m_CrashCount, 1) << "weak";
     Seconds(1);
-    Shake();
+    ShakeOnce();
     EXPECT_EQ(level->m_CrashCount, 2);
 }
 
 TEST_F(Level49Test, TheCeilingComesDownInFourStepsAndKillsAfterTwentySeconds) {
     float start = ThornY();
-    Seconds(6.2f);  // the step's shake is over
+    WaitUntilLevelTime(6.2);  // the step's shake is over
     EXPECT_NEAR(ThornY(), start - 150, 0.5f);
     Seconds(5);
     EXPECT_NEAR(ThornY(), start - 300, 0.5f);
     EXPECT_EQ(Count("failure"), 0);
     Seconds(8.9f);
-    ExpectDied(level);
+    EXPECT_EQ(Count("failure"), 1);
     Seconds(1.5f);
     EXPECT_FLOAT_EQ(ThornY(), -200) << "the spikes fell on the player";
+    ExpectDied(level);
 }
 
 }  // namespace

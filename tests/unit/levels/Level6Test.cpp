@@ -2,17 +2,18 @@
 
 #include <cmath>
 
-#include "tests/unit/levels_a/LevelAFixture.h"
+#include "game/core/AppConst.h"
+#include "tests/support/LevelTest.h"
 
 namespace quelt::testing {
 namespace {
 
 using engine::Vector2;
 
-class Level6Test : public LevelAFixture {
+class Level6Test : public LevelTest {
 public:
     void SetUp() override {
-        LevelAFixture::SetUp();
+        LevelTest::SetUp();
         level = Open<Level6>(6);
         ASSERT_NE(level, nullptr);
     }
@@ -44,18 +45,18 @@ TEST_F(Level6Test, BothShuttersHeldClosedTogetherContainTheBlast) {
         TearDown();
         SetUp();
         Vector2 top = TopGrip(), bottom = ButtomGrip();
-        Drag(0, top, top + Vector2{0, -330});
+        DragAndHold(0, top, top + Vector2{0, -330}, 8 * kFrame);
         EXPECT_EQ(level->m_TopSheet->GetLocalPosition(), engine::Vector3(0, 0, 0)) << "snaps shut at the middle";
-        Drag(1, bottom, bottom + Vector2{0, 330});
+        DragAndHold(1, bottom, bottom + Vector2{0, 330}, 8 * kFrame);
         EXPECT_EQ(level->m_ButtomSheet->GetLocalPosition(), engine::Vector3(0, 0, 0));
         EXPECT_TRUE(Played("effect_dragBoard"));
-        if (c.topFirst) Up(0, top + Vector2{0, -330});
-        else Up(1, bottom + Vector2{0, 330});
+        if (c.topFirst) Release(0, top + Vector2{0, -330});
+        else Release(1, bottom + Vector2{0, 330});
         EXPECT_EQ(Count("success"), 1);
         for (auto& e : level->m_ExplosiveEffectClose) EXPECT_TRUE(e->IsEnabled());
         EXPECT_TRUE(Played("effect_smallExplode"));
         Seconds(1.1f);
-        ExpectSolved(level, "7");
+        ExpectWon(level);
         Seconds(Level6::kTimer);
         EXPECT_EQ(Count("failure"), 0) << "the timer finds the level finished";
     }
@@ -63,13 +64,13 @@ TEST_F(Level6Test, BothShuttersHeldClosedTogetherContainTheBlast) {
 
 TEST_F(Level6Test, AShutterLetGoAloneSpringsBackAndCannotBeGrabbedOnTheWay) {
     Vector2 top = TopGrip();
-    Drag(0, top, top + Vector2{0, -330});
-    Up(0, top + Vector2{0, -330});
+    DragAndHold(0, top, top + Vector2{0, -330}, 8 * kFrame);
+    Release(0, top + Vector2{0, -330});
     EXPECT_FALSE(level->m_TopSheetTrigger->IsEnabled());
     Seconds(0.25f);
     EXPECT_FLOAT_EQ(level->m_TopSheet->GetLocalPosition().y, Level6::kTopRest);
     EXPECT_TRUE(level->m_TopSheetTrigger->IsEnabled());
-    Drag(0, top, top + Vector2{0, 100});
+    DragAndHold(0, top, top + Vector2{0, 100}, 8 * kFrame);
     EXPECT_FLOAT_EQ(level->m_TopSheet->GetLocalPosition().y, Level6::kTopRest) << "it only slides towards the bomb";
     EXPECT_EQ(Count("success") + Count("failure"), 0);
 }
@@ -90,17 +91,18 @@ TEST_F(Level6Test, LettingGoOfTheScissorsOverAWireCutsIt) {
         TearDown();
         SetUp();
         Vector2 wire = WorldOf(c.wire(*level));
-        Drag(0, Scissors(), wire);
+        DragAndHold(0, Scissors(), wire, 8 * kFrame);
         EXPECT_TRUE(level->IsHoldShear());
         EXPECT_NEAR(WorldOf(level->m_Shear.Get()).x, wire.x, 0.5f) << "the scissors follow the finger";
-        Up(0, wire);
-        ExpectDied(level);
+        Release(0, wire);
+        EXPECT_EQ(Count("failure"), 1);
         EXPECT_TRUE(Played("effect_shear"));
         EXPECT_FALSE(level->m_LineGood->IsEnabled());
         EXPECT_TRUE(c.cut(*level)->IsEnabled());
         int shown = level->m_RedLineBreak->IsEnabled() + level->m_YellowLineBreak->IsEnabled() + level->m_BlueLineBreak->IsEnabled();
         EXPECT_EQ(shown, 1);
         ExpectBlast();
+        ExpectDied(level);
     }
 }
 
@@ -114,11 +116,11 @@ TEST_F(Level6Test, ScissorsLetGoAwayFromTheWiresFallAndCutNothing) {
         TearDown();
         SetUp();
         Vector2 red = WorldOf(level->m_RedTrigger.Get());
-        if (c.fingerOnWire) Down(1, red);
+        if (c.fingerOnWire) Press(1, red);
         Vector2 beyond = red + Vector2{-220, 0};
-        Drag(0, Scissors(), red, 6);
+        DragAndHold(0, Scissors(), red, 6 * kFrame);
         for (int i = 1; i <= 4; ++i) Move(0, red + (beyond - red) * (i / 4.f));
-        Up(0, beyond);
+        Release(0, beyond);
         EXPECT_FALSE(level->IsHoldShear());
         EXPECT_EQ(Count("failure"), 0);
         EXPECT_TRUE(level->m_LineGood->IsEnabled());
@@ -127,18 +129,19 @@ TEST_F(Level6Test, ScissorsLetGoAwayFromTheWiresFallAndCutNothing) {
         EXPECT_FLOAT_EQ(level->m_Shear->GetTransform()->GetLocalPosition().y, Level6::kFallTo);
         EXPECT_FLOAT_EQ(level->m_ShearTrigger->GetTransform()->GetLocalPosition().y, Level6::kFallTo) << "the grip falls with them";
         // Picked up again from the floor, the grip goes back to its place.
-        Drag(0, Scissors(), Scissors() + Vector2{0, 80}, 3);
+        DragAndHold(0, Scissors(), Scissors() + Vector2{0, 80}, 3 * kFrame);
         EXPECT_FLOAT_EQ(level->m_ShearTrigger->GetTransform()->GetLocalPosition().y, Level6::kGripY);
         EXPECT_EQ(Count("failure"), 0);
     }
 }
 
 TEST_F(Level6Test, TheTimerRunningOutSetsTheBombOff) {
-    Seconds(Level6::kTimer - kGrowIn - 0.2f);  // the timer runs from the level's start
+    WaitUntilLevelTime(Level6::kTimer - 0.2f);  // the timer runs from the level's start
     EXPECT_EQ(Count("failure"), 0);
     Seconds(0.3f);
-    ExpectDied(level);
+    EXPECT_EQ(Count("failure"), 1);
     ExpectBlast();
+    ExpectDied(level);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 
 #include "engine/physics2d/Collider2D.h"
 #include "engine/physics2d/Rigidbody2D.h"
-#include "tests/unit/levels_a/LevelAFixture.h"
+#include "game/core/AppConst.h"
+#include "tests/support/LevelTest.h"
 
 namespace quelt::testing {
 namespace {
@@ -11,10 +12,10 @@ using engine::Vector2;
 
 enum Fruit { Watermelon, Pineapple, Mango, Apple, Banana, Hamimelon };
 
-class Level33Test : public LevelAFixture {
+class Level33Test : public LevelTest {
 public:
     void SetUp() override {
-        LevelAFixture::SetUp();
+        LevelTest::SetUp();
         level = Open<Level33>(33);
         ASSERT_NE(level, nullptr);
     }
@@ -23,10 +24,10 @@ public:
     // Over a basket, inside the band the fruits are carried in (world units).
     Vector2 OverLeft() const { return WorldOf(level->m_LeftBasket.Get()) + Vector2{0, 200}; }
     Vector2 OverRight() const { return WorldOf(level->m_RightBasket.Get()) + Vector2{0, 200}; }
-    void Carry(int finger, Fruit f, Vector2 to) { Drag(finger, At(f), to, 6); }
+    void Carry(int finger, Fruit f, Vector2 to) { DragAndHold(finger, At(f), to, 6 * kFrame); }
     void Drop(Fruit f, Vector2 to, float settle = 1.5f) {
         Carry(0, f, to);
-        Up(0, to);
+        Release(0, to);
         Seconds(settle);
     }
     Level33* level = nullptr;
@@ -51,7 +52,7 @@ TEST_F(Level33Test, FourteenInEachBasketOpensTheDoor) {
     EXPECT_EQ(level->m_LeftWeight, 14);
     EXPECT_EQ(Count("success"), 1);
     Seconds(1.1f);
-    ExpectSolved(level, "34");
+    ExpectWon(level);
     EXPECT_FLOAT_EQ(level->m_LeftBasket->GetLocalPosition().y, -400 - 14 * Level33::kSinkPerWeight);
     EXPECT_FLOAT_EQ(level->m_RightBasket->GetLocalPosition().y, -400 - 14 * Level33::kSinkPerWeight);
 }
@@ -61,8 +62,8 @@ TEST_F(Level33Test, TwoFingersCarryTwoFruitsEachWhereItsFingerGoes) {
     Carry(1, Hamimelon, OverRight());
     EXPECT_NEAR(At(Watermelon).x, OverLeft().x, 0.5f);
     EXPECT_NEAR(At(Hamimelon).x, OverRight().x, 0.5f);
-    Up(0, OverLeft());
-    Up(1, OverRight());
+    Release(0, OverLeft());
+    Release(1, OverRight());
     Seconds(1.5f);
     EXPECT_EQ(level->m_LeftWeight, 10);
     EXPECT_EQ(level->m_RightWeight, 6);
@@ -120,8 +121,8 @@ TEST_F(Level33Test, AFruitDroppedBesideTheBasketsComesBackOutOfReachUntilItIsHom
     EXPECT_FALSE(level->Fruit(Mango)->GetComponent<engine::Image>()->GetRaycastTarget());
     EXPECT_TRUE(level->Fruit(Apple)->GetComponent<engine::Image>()->GetRaycastTarget()) << "the others stay in reach";
     Vector2 on = At(Mango);
-    Drag(0, on, OverLeft(), 4);  // a grab on the way home misses it
-    Up(0, OverLeft());
+    DragAndHold(0, on, OverLeft(), 4 * kFrame);  // a grab on the way home misses it
+    Release(0, OverLeft());
     EXPECT_TRUE(level->IsResetting(Mango));
     Seconds(1.1f);
     EXPECT_FALSE(level->IsResetting(Mango));

@@ -1,16 +1,17 @@
 #include "game/levels/Level52.h"
 
-#include "tests/unit/levels_b/LevelsFixture.h"
+#include "game/core/AppConst.h"
+#include "tests/support/LevelTest.h"
 
 namespace quelt::testing {
 namespace {
 
 using engine::Vector2;
 
-class Level52Test : public LevelsFixture {
+class Level52Test : public LevelTest {
 protected:
     void SetUp() override {
-        LevelsFixture::SetUp();
+        LevelTest::SetUp();
         level = Open<Level52>(52);
         ASSERT_NE(level, nullptr);
         board = WorldOf(level->balls[0]->GetTransform()->GetParent()->GetGameObject());
@@ -20,7 +21,7 @@ protected:
     Vector2 CellWorld(int c) const { return board + level->setPos[size_t(c)]; }
     // Drags ball `i` to a world point (a little off the point itself, as a finger would) and waits.
     void Put(int i, Vector2 to) {
-        Drag(WorldOf(Ball(i)) + Vector2{8, 6}, to + Vector2{8, 6}, 6);
+        Drag(0, WorldOf(Ball(i)) + Vector2{8, 6}, to + Vector2{8, 6}, 6 * kFrame);
         Seconds(0.2f);
     }
     void PutOn(int i, int cell) { Put(i, CellWorld(cell)); }
@@ -40,7 +41,7 @@ TEST_F(Level52Test, TheFourBallsAroundTheEmptyCentreOpenTheDoor) {
     }
     EXPECT_FLOAT_EQ(Ball(2)->GetFillAmount(), 0.9f) << "the right-hand column sits behind the rim";
     EXPECT_FLOAT_EQ(Ball(0)->GetFillAmount(), 1);
-    ExpectWon(level, 52, 0.1f);
+    ExpectWon(level);
 }
 
 TEST_F(Level52Test, AnyOtherFourCellsThrowTheTablewareDown) {
@@ -52,7 +53,7 @@ TEST_F(Level52Test, AnyOtherFourCellsThrowTheTablewareDown) {
     auto plates = level->plates;
     const int cells[] = {0, 1, 2, 4};  // three of them right would still be wrong
     for (int i = 0; i < 4; ++i) PutOn(i, cells[i]);
-    ExpectDied(level);
+    EXPECT_EQ(Count("failure"), 1);
     EXPECT_EQ(PlayCount("effect_chaos"), 1);
     Seconds(1.8f);
     EXPECT_TRUE(level->knifeAndFork.empty() && level->cups.empty() && level->plates.empty()) << "all thrown";
@@ -66,6 +67,7 @@ TEST_F(Level52Test, AnyOtherFourCellsThrowTheTablewareDown) {
         engine::Vector3 up = p->GetTransform()->GetLocalRotation() * engine::Vector3{0, 1, 0};
         EXPECT_NEAR(up.y, -1, 1e-3f);
     }
+    ExpectDied(level);
 }
 
 TEST_F(Level52Test, ABallDroppedOffTheBoardOrOnATakenCellGoesBack) {

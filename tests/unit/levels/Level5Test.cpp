@@ -2,17 +2,18 @@
 
 #include <cmath>
 
-#include "tests/unit/levels_a/LevelAFixture.h"
+#include "game/core/AppConst.h"
+#include "tests/support/LevelTest.h"
 
 namespace quelt::testing {
 namespace {
 
 using engine::Vector2;
 
-class Level5Test : public LevelAFixture {
+class Level5Test : public LevelTest {
 public:
     void SetUp() override {
-        LevelAFixture::SetUp();
+        LevelTest::SetUp();
         level = Open<Level5>(5);
         ASSERT_NE(level, nullptr);
         button = WorldOf(level->m_ButtonTrigger.Get());
@@ -36,9 +37,9 @@ public:
         EXPECT_TRUE(WaitFor(false));
         EXPECT_TRUE(WaitFor(true));  // just swung out
         float before = level->SumTime();
-        Down(0, button);
+        Press(0, button);
         for (int i = 1; i < int(seconds * 60) && Out() > 32 && !level->IsTimeUp(); ++i) Frames(1);
-        Up(0, button);
+        Release(0, button);
         return level->SumTime() - before;
     }
     Level5* level = nullptr;
@@ -64,10 +65,10 @@ TEST_F(Level5Test, HoldingOnlyWhileTheBladeIsOutSendsTheSawAwayAndTheHandleOpens
     EXPECT_NEAR(Out(), 70, 0.01f) << "the blade is held out of the way";
     Seconds(2);
     EXPECT_NEAR(Out(), 70, 0.01f) << "and stays there";
-    Down(1, handle);
-    Up(1, handle);
+    Press(1, handle);
+    Release(1, handle);
     Seconds(0.4f);
-    ExpectSolved(level, "6");
+    ExpectWon(level);
 }
 
 TEST_F(Level5Test, Deaths) {
@@ -79,18 +80,19 @@ TEST_F(Level5Test, Deaths) {
     const Case cases[] = {
         {"holding while the blade passes upright", false, [](Level5Test& t) {
              t.WaitFor(true);
-             t.Down(0, t.button);
+             t.Press(0, t.button);
              t.WaitFor(false);
              for (int i = 0; i < 30 && t.Count("failure") == 0; ++i) t.Frames(1);
-             EXPECT_GT(t.Out(), 22.5f) << "dies as the blade comes within 25 degrees (one frame of swing later)";
+             // Up to 3 degrees a frame at full swing.
+             EXPECT_GT(t.Out(), 22.f) << "dies as the blade comes within 25 degrees (one frame of swing later)";
              EXPECT_LT(t.Out(), 25.5f);
          }},
         {"touching the blade", false, [](Level5Test& t) {
              t.WaitFor(false);
-             t.Down(0, WorldOf(t.level->m_GuillotineTrigger.Get()));
+             t.Press(0, WorldOf(t.level->m_GuillotineTrigger.Get()));
          }},
-        {"touching the saw", true, [](Level5Test& t) { t.Down(0, WorldOf(t.level->m_CircularSawTrigger.Get()) + Vector2{60, 60}); }},
-        {"pressing the handle too early", true, [](Level5Test& t) { t.Down(0, t.handle + Vector2{-90, 0}); }},
+        {"touching the saw", true, [](Level5Test& t) { t.Press(0, WorldOf(t.level->m_CircularSawTrigger.Get()) + Vector2{60, 60}); }},
+        {"pressing the handle too early", true, [](Level5Test& t) { t.Press(0, t.handle + Vector2{-90, 0}); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,13 +111,13 @@ TEST_F(Level5Test, Deaths) {
 TEST_F(Level5Test, ASecondFingerLeavingTheButtonDoesNotLetGoOfIt) {
     ASSERT_TRUE(WaitFor(false));
     ASSERT_TRUE(WaitFor(true));
-    Down(0, button);
-    Down(1, button + Vector2{30, 0});
-    Up(1, button + Vector2{30, 0});
+    Press(0, button);
+    Press(1, button + Vector2{30, 0});
+    Release(1, button + Vector2{30, 0});
     float before = level->SumTime();
     Frames(6);
     EXPECT_GT(level->SumTime(), before) << "finger 0 still holds it";
-    Up(0, button);
+    Release(0, button);
     before = level->SumTime();
     Frames(6);
     EXPECT_FLOAT_EQ(level->SumTime(), before);

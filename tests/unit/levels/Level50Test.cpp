@@ -2,17 +2,18 @@
 
 #include <map>
 
-#include "tests/unit/levels_b/LevelsFixture.h"
+#include "game/core/AppConst.h"
+#include "tests/support/LevelTest.h"
 
 namespace quelt::testing {
 namespace {
 
 using engine::Vector2;
 
-class Level50Test : public LevelsFixture {
+class Level50Test : public LevelTest {
 protected:
     void SetUp() override {
-        LevelsFixture::SetUp();
+        LevelTest::SetUp();
         level = Open<Level50>(50);
         ASSERT_NE(level, nullptr);
     }
@@ -24,21 +25,21 @@ protected:
         ADD_FAILURE() << "no key " << sign;
         return nullptr;
     }
-    void Press(const std::string& sign) {
-        if (engine::Image* k = Key(sign)) Tap(WorldOf(k) + Vector2{20, -20});
+    void PressKey(const std::string& sign) {
+        if (engine::Image* k = Key(sign)) Tap(0, WorldOf(k) + Vector2{20, -20});
     }
     Level50* level = nullptr;
 };
 
 TEST_F(Level50Test, TheSignsOfTheNoteInTheirOrderOpenTheDoor) {
-    for (const char* s : {"triangle", "moon", "star"}) Press(s);
+    for (const char* s : {"triangle", "moon", "star"}) PressKey(s);
     EXPECT_EQ(level->m_ClickCount, 3);
     EXPECT_FALSE(level->GameFinish()) << "three presses are not judged";
     EXPECT_FLOAT_EQ(Key("moon")->GetColor().a, 1) << "a pressed key lights";
-    Press("heart");
+    PressKey("heart");
     EXPECT_TRUE(level->m_GreenOpen->IsEnabled());
     EXPECT_FALSE(level->m_RedOpen->IsEnabled());
-    ExpectWon(level, 50, 0.6f);
+    ExpectWon(level);
 }
 
 TEST_F(Level50Test, AnyOtherFourPressesDropTheKeypad) {
@@ -56,23 +57,24 @@ TEST_F(Level50Test, AnyOtherFourPressesDropTheKeypad) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        for (size_t i = 0; i + 1 < c.keys.size(); ++i) Press(c.keys[i]);
+        for (size_t i = 0; i + 1 < c.keys.size(); ++i) PressKey(c.keys[i]);
         ASSERT_FALSE(level->GameFinish());
-        Press(c.keys.back());
-        ExpectDied(level);
+        PressKey(c.keys.back());
+        EXPECT_EQ(Count("failure"), 1);
         EXPECT_TRUE(level->m_RedOpen->IsEnabled());
         EXPECT_FALSE(level->m_GreenOpen->IsEnabled());
         Seconds(0.6f);
         EXPECT_FLOAT_EQ(level->m_Keyboard->GetTransform()->GetLocalPosition().y, -660);
         EXPECT_EQ(PlayCount("effect_crash"), 1);
+        ExpectDied(level);
     }
 }
 
 TEST_F(Level50Test, PressingAKeyAgainTogglesOnlyThatKey) {
-    Press("triangle");
-    Press("triangle");
+    PressKey("triangle");
+    PressKey("triangle");
     EXPECT_FLOAT_EQ(Key("triangle")->GetColor().a, 0) << "toggled back off";
-    Press("wave");
+    PressKey("wave");
     EXPECT_FLOAT_EQ(Key("wave")->GetColor().a, 1);
     for (const char* other : {"triangle", "moon", "star", "heart", "circle"})
         EXPECT_FLOAT_EQ(Key(other)->GetColor().a, 0) << other;

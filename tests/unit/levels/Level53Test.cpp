@@ -1,16 +1,17 @@
 #include "game/levels/Level53.h"
 
-#include "tests/unit/levels_b/LevelsFixture.h"
+#include "game/core/AppConst.h"
+#include "tests/support/LevelTest.h"
 
 namespace quelt::testing {
 namespace {
 
 using engine::Vector2;
 
-class Level53Test : public LevelsFixture {
+class Level53Test : public LevelTest {
 protected:
     void SetUp() override {
-        LevelsFixture::SetUp();
+        LevelTest::SetUp();
         level = Open<Level53>(53);
         ASSERT_NE(level, nullptr);
     }
@@ -19,14 +20,14 @@ protected:
     // Drags piece i of a row sideways by `dx` layout units and lets it settle.
     void Slide(int row, int i, float dx) {
         Vector2 at = WorldOf(Piece(row, i)) + Vector2{0, 10};
-        Drag(at, at + Vector2{dx, 0}, 4);
+        Drag(0, at, at + Vector2{dx, 0}, 4 * kFrame);
         Seconds(0.2f);
     }
     // The row's gap moved to place k: pieces 0 to k - 1 each one place left.
     void GapAt(int row, int k) {
         for (int i = 0; i < k; ++i) Slide(row, i, -86);
     }
-    void PressOK() { Tap(WorldOf(level->RootTrans()->Find("OK"))); }
+    void PressOK() { Tap(0, "OK"); }
     Level53* level = nullptr;
 };
 
@@ -36,7 +37,7 @@ TEST_F(Level53Test, TheHolesOfTheTabletOpenTheDoor) {
     EXPECT_FLOAT_EQ(X(1, 3), 86) << "row 1: every piece one place left";
     EXPECT_FLOAT_EQ(X(2, 1), 0) << "row 2: piece 1 did not move";
     PressOK();
-    ExpectWon(level, 53, 0.1f);
+    ExpectWon(level);
 }
 
 TEST_F(Level53Test, OKWithAnyRowWrongBringsTheRoller) {
@@ -52,10 +53,11 @@ TEST_F(Level53Test, OKWithAnyRowWrongBringsTheRoller) {
         if (c.wrongRow >= 0)
             for (int row = 0; row < 4; ++row) GapAt(row, row == c.wrongRow ? c.gap : level->correctBool[size_t(row)]);
         PressOK();
-        ExpectDied(level);
+        EXPECT_EQ(Count("failure"), 1);
         EXPECT_EQ(PlayCount("effect_roller"), 1);
         Seconds(1.1f);
         EXPECT_FLOAT_EQ(level->roller->GetRectTransform()->GetAnchoredPosition().x, -850);
+        ExpectDied(level);
     }
 }
 

@@ -1,17 +1,18 @@
 #include "game/levels/Level4.h"
 
 #include "engine/anim/TemplateAnimation.h"
-#include "tests/unit/levels_a/LevelAFixture.h"
+#include "game/core/AppConst.h"
+#include "tests/support/LevelTest.h"
 
 namespace quelt::testing {
 namespace {
 
 using engine::Vector2;
 
-class Level4Test : public LevelAFixture {
+class Level4Test : public LevelTest {
 public:
     void SetUp() override {
-        LevelAFixture::SetUp();
+        LevelTest::SetUp();
         level = Open<Level4>(4);
         ASSERT_NE(level, nullptr);
     }
@@ -24,8 +25,8 @@ public:
         return r[rope - 1]->GetLocalPosition().y;
     }
     // Grabs the rope with a finger and pulls it down by `by`, still holding.
-    void Pull(int finger, int rope, float by = 220) { Drag(finger, Grip(rope), Grip(rope) + Vector2{0, -by}); }
-    void Let(int finger, int rope) { Up(finger, Grip(rope)); }
+    void Pull(int finger, int rope, float by = 220) { DragAndHold(finger, Grip(rope), Grip(rope) + Vector2{0, -by}, 8 * kFrame); }
+    void Let(int finger, int rope) { Release(finger, Grip(rope)); }
     void PullAndLet(int rope, float by = 220) {
         Pull(0, rope, by);
         Let(0, rope);
@@ -47,7 +48,7 @@ public:
 
 TEST_F(Level4Test, RopesOnlyGoDownAndStopShortOfTheFloorOfTheirTravel) {
     EXPECT_FLOAT_EQ(RopeY(2), Level4::kRest);
-    Drag(0, Grip(2), Grip(2) + Vector2{0, 100});
+    DragAndHold(0, Grip(2), Grip(2) + Vector2{0, 100}, 8 * kFrame);
     EXPECT_FLOAT_EQ(RopeY(2), Level4::kRest) << "pushing up does nothing";
     Move(0, Grip(2) + Vector2{0, -400});
     EXPECT_FLOAT_EQ(RopeY(2), Level4::kRest) << "a move that would go too far is skipped whole";
@@ -82,7 +83,7 @@ TEST_F(Level4Test, TheFullOrderWithTwoFingersOpensTheDoor) {
         EXPECT_EQ(level->IndexState(), 0);
         EXPECT_EQ(Count("success"), c.atOnce ? 1 : 0);
         Seconds(0.6f);
-        ExpectSolved(level, "5");
+        ExpectWon(level);
         EXPECT_FALSE(level->m_Rope1Trigger->GetRaycastTarget()) << "the grips are dead after the verdict";
     }
 }
@@ -137,14 +138,14 @@ TEST_F(Level4Test, AWrongTouchIsFinalEvenWhenTheLastPairCompletes) {
     Seconds(0.6f);
     Pull(0, 2);
     Pull(1, 3);
-    Drag(2, Grip(1), Grip(1) + Vector2{0, -40}, 2);  // a third finger tugs rope 1
+    DragAndHold(2, Grip(1), Grip(1) + Vector2{0, -40}, 2 * kFrame);  // a third finger tugs rope 1
     EXPECT_EQ(level->IndexState(), 1);
     Let(1, 3);
     Let(0, 2);  // this release would complete the order
     Seconds(1);
     EXPECT_EQ(level->IndexState(), 1);
     ExpectDied(level);
-    Up(2, Grip(1));
+    Release(2, Grip(1));
     Seconds(1);
     EXPECT_EQ(Count("failure"), 1) << "one verdict";
 }
