@@ -6,8 +6,6 @@
 #include "engine/templates/Reflection.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/RectTransformUtility.h"
-#include "game/core/Extension.h"
-#include "game/sound/SoundManager.h"
 
 namespace quelt {
 
@@ -19,32 +17,24 @@ using engine::Vector3;
 namespace {
 constexpr float kChainRest = 1540;
 constexpr float kChainLow = 1110;
-
-void Play(SoundName name) {
-    if (SoundManager* s = SoundManager::Instance()) s->PlayEffect(name, 1);
-}
 }  // namespace
 
 void Level49::Reflect(engine::Reflector& r) {
     LevelBase::Reflect(r);
-    r.Field("m_IronChain", m_IronChain);
-    r.Field("m_IronBall", m_IronBall);
-    r.Field("m_BallTargetPoint", m_BallTargetPoint);
-    r.Field("m_CrashImage", m_CrashImage);
-    r.Field("m_IronThorn", m_IronThorn);
+    r.Required("m_IronChain", m_IronChain);
+    r.Required("m_IronBall", m_IronBall);
+    r.Required("m_BallTargetPoint", m_BallTargetPoint);
+    r.Required("m_CrashImage", m_CrashImage);
+    r.Required("m_IronThorn", m_IronThorn);
     r.Field("m_HookRadius", m_HookRadius);
 }
 
 void Level49::OnInit() {
     LevelBase::OnInit();
-    if (!m_IronChain || !m_IronBall || !m_BallTargetPoint || !m_IronThorn) {
-        engine::Log::Error("Level49: the template lacks the chain, the ball, the hook or the ceiling");
-        return;
-    }
-    Extension::AddListener(m_IronChain.Get(), EventTriggerType::Drag, [this](auto& d) { IronChainDrag(d); });
-    Extension::AddListener(m_IronChain.Get(), EventTriggerType::EndDrag, [this](auto& d) { IronChainDragEnd(d); });
-    Extension::AddListener(m_IronBall.Get(), EventTriggerType::Drag, [this](auto& d) { IronBallDrag(d); });
-    Extension::AddListener(m_IronBall.Get(), EventTriggerType::EndDrag, [this](auto& d) { IronBallDragEnd(d); });
+    Bind(m_IronChain.Get(), EventTriggerType::Drag, [this](auto& d) { IronChainDrag(d); });
+    Bind(m_IronChain.Get(), EventTriggerType::EndDrag, [this](auto& d) { IronChainDragEnd(d); });
+    Bind(m_IronBall.Get(), EventTriggerType::Drag, [this](auto& d) { IronBallDrag(d); });
+    Bind(m_IronBall.Get(), EventTriggerType::EndDrag, [this](auto& d) { IronBallDragEnd(d); });
 
     // The ceiling clock: four 5 s cycles, a step down at the end of each, death after the fourth.
     // It runs on after a success too; it dies with the ceiling.
@@ -56,7 +46,6 @@ void Level49::OnInit() {
 }
 
 void Level49::LowerCeiling() {
-    if (!m_IronThorn) return;
     engine::Transform* thorn = m_IronThorn->GetTransform();
     m_ThornShake.Kill();
     m_ThornShake = Tweens::NewSequence()
@@ -67,7 +56,6 @@ void Level49::LowerCeiling() {
 }
 
 void Level49::IronChainDrag(engine::PointerEventData& data) {
-    if (m_GameFinish || !m_IronChain) return;
     engine::Transform* chain = m_IronChain->GetTransform();
     Vector3 p = chain->GetLocalPosition();
     if (data.delta.y < 0) {
@@ -78,7 +66,6 @@ void Level49::IronChainDrag(engine::PointerEventData& data) {
 }
 
 void Level49::IronChainDragEnd(engine::PointerEventData&) {
-    if (m_GameFinish || !m_IronChain) return;
     engine::Transform* chain = m_IronChain->GetTransform();
     if (!m_IronChainDragSuccess) {
         Tweens::LocalMoveY(chain, kChainRest, 0.3f).SetEase(Ease::Linear);
@@ -94,12 +81,10 @@ void Level49::IronChainDragEnd(engine::PointerEventData&) {
 }
 
 void Level49::IronBallDrag(engine::PointerEventData& data) {
-    if (m_GameFinish || !m_IronBall) return;
     m_IronBall->GetTransform()->SetPosition(engine::RectTransformUtility::ScreenPointToWorldPoint(data.position));
 }
 
 void Level49::IronBallDragEnd(engine::PointerEventData& data) {
-    if (m_GameFinish || !m_IronBall || !m_IronChain || !m_BallTargetPoint) return;
     engine::Transform* ball = m_IronBall->GetTransform();
     Vector3 hook = m_BallTargetPoint->GetTransform()->GetPosition();
     Vector3 at = ball->GetPosition();
@@ -113,7 +98,8 @@ void Level49::IronBallDragEnd(engine::PointerEventData& data) {
     ball->SetPosition(engine::RectTransformUtility::ScreenPointToWorldPoint(data.position));
     m_IronBall->SetRaycastTarget(false);
     Tweens::LocalMove(ball, {0, -kChainLow, 0}, 0.1f).SetEase(Ease::Linear).OnComplete([this] {
-        if (!m_IsDragBall) return;
+        // The ceiling may have fallen while the ball went onto the hook: no swing after that.
+        if (m_GameFinish || !m_IsDragBall) return;
         m_IsCrash = true;
         m_IsIronBallRotate = true;
         StartSwing();
@@ -121,18 +107,16 @@ void Level49::IronBallDragEnd(engine::PointerEventData& data) {
 }
 
 void Level49::StartSwing() {
-    if (m_GameFinish || !m_IronChain) return;
     // Only one swing at a time: a second start replaces the first instead of leaving it running.
     m_IronBallTweener.Kill();
     m_BallTweener.Kill();
     engine::Transform* chain = m_IronChain->GetTransform();
     m_IronBallTweener = Tweens::LocalRotate(chain, {0, 0, 5}, 0.5f).SetEase(Ease::Linear).OnComplete([this] {
-        if (!m_IronChain) return;
-        Play(SoundName::effect_flyOver);
+        PlaySound(SoundName::effect_flyOver);
         m_BallTweener = Tweens::LocalRotate(m_IronChain->GetTransform(), {0, 0, -5}, 1)
                             .SetEase(Ease::Linear)
                             .SetLoops(-1, engine::LoopType::Yoyo)
-                            .OnStepComplete([] { Play(SoundName::effect_flyOver); });
+                            .OnStepComplete([] { PlaySound(SoundName::effect_flyOver); });
     });
 }
 
@@ -157,7 +141,6 @@ void Level49::Update() {
 }
 
 void Level49::CrashClick() {
-    if (m_GameFinish) return;
     m_BallTweener.Kill();
     m_IronBallTweener.Kill();
     bool full = m_IsCrash;
@@ -172,7 +155,6 @@ void Level49::CrashClick() {
 }
 
 void Level49::Smash(float angle, float scale) {
-    if (!m_IronChain || !m_IronBall) return;
     engine::Transform* chain = m_IronChain->GetTransform();
     engine::Transform* ball = m_IronBall->GetTransform();
     Tweens::NewSequence()
@@ -180,7 +162,7 @@ void Level49::Smash(float angle, float scale) {
         .Append(Tweens::LocalRotate(chain, {0, 0, 0}, 0.3f).SetEase(Ease::Linear))
         .AppendCallback([this] {
             ShowCrack(m_CrashCount);
-            Play(SoundName::effect_stone);
+            PlaySound(SoundName::effect_stone);
             m_IsCrash = true;
         })
         .SetTarget(chain);
@@ -195,28 +177,23 @@ void Level49::Smash(float angle, float scale) {
 }
 
 void Level49::ShowCrack(int count) {
-    for (auto& c : m_CrashImage)
-        if (c) c->SetEnabled(false);
+    for (auto& c : m_CrashImage) c->SetEnabled(false);
     if (count < 0 || count >= int(m_CrashImage.size())) {
         engine::Log::Warning("Level49: no crack picture for " + std::to_string(count) + " smashes");
         return;
     }
-    if (m_CrashImage[size_t(count)]) m_CrashImage[size_t(count)]->SetEnabled(true);
+    m_CrashImage[size_t(count)]->SetEnabled(true);
 }
 
 void Level49::OpenDoor() {
-    if (m_GameFinish) return;
     Success(1);
-    if (m_IronThorn) {
-        m_ThornShake.Kill();
-        Tweens::LocalMoveY(m_IronThorn->GetTransform(), 700, 0.5f).SetEase(Ease::Linear);
-    }
+    m_ThornShake.Kill();
+    Tweens::LocalMoveY(m_IronThorn->GetTransform(), 700, 0.5f).SetEase(Ease::Linear);
 }
 
 void Level49::GameOver() {
-    if (m_GameFinish) return;
+    if (m_GameFinish) return;  // the ceiling clock runs on after a success: it kills no one then
     Failed(0, 0.7f);
-    if (!m_IronThorn) return;
     engine::Transform* thorn = m_IronThorn->GetTransform();
     Tweens::DelayedCall(0.7f, [this, thorn] {
         // A step's shake would put the ceiling back where it started; the fall wins.

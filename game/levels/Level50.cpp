@@ -5,8 +5,6 @@
 #include "engine/core/Log.h"
 #include "engine/templates/Reflection.h"
 #include "engine/tween/Tweens.h"
-#include "game/core/Extension.h"
-#include "game/sound/SoundManager.h"
 
 namespace quelt {
 
@@ -15,11 +13,11 @@ using engine::EventTriggerType;
 
 void Level50::Reflect(engine::Reflector& r) {
     LevelBase::Reflect(r);
-    r.Field("m_RightClick", m_RightClick);
-    r.Field("m_ErrorClick", m_ErrorClick);
-    r.Field("m_RedOpen", m_RedOpen);
-    r.Field("m_GreenOpen", m_GreenOpen);
-    r.Field("m_Keyboard", m_Keyboard);
+    r.Required("m_RightClick", m_RightClick);
+    r.Required("m_ErrorClick", m_ErrorClick);
+    r.Required("m_RedOpen", m_RedOpen);
+    r.Required("m_GreenOpen", m_GreenOpen);
+    r.Required("m_Keyboard", m_Keyboard);
     r.Field("m_RightIndex", m_RightIndex);
 }
 
@@ -29,11 +27,8 @@ void Level50::OnInit() {
     void (Level50::*right[4])(engine::PointerEventData&) = {&Level50::Right1Click, &Level50::Right2Click,
                                                              &Level50::Right3Click, &Level50::Right4Click};
     for (size_t k = 0; k < m_RightClick.size() && k < 4; ++k)
-        if (m_RightClick[k])
-            Extension::AddListener(m_RightClick[k].Get(), EventTriggerType::PointerClick,
-                                   [this, fn = right[k]](auto& d) { (this->*fn)(d); });
-    for (auto& key : m_ErrorClick)
-        if (key) Extension::AddListener(key.Get(), EventTriggerType::PointerClick, [this](auto& d) { ErrorClick(d); });
+        Bind(m_RightClick[k].Get(), EventTriggerType::PointerClick, [this, fn = right[k]](auto& d) { (this->*fn)(d); });
+    for (auto& key : m_ErrorClick) Bind(key.Get(), EventTriggerType::PointerClick, [this](auto& d) { ErrorClick(d); });
     m_StackIndex = {};
     std::vector<int> sorted = m_RightIndex;
     std::sort(sorted.begin(), sorted.end());
@@ -51,14 +46,13 @@ void Level50::Right4Click(engine::PointerEventData& data) { Press(data, m_RightC
 void Level50::ErrorClick(engine::PointerEventData& data) { Press(data, m_ErrorClick, -1); }
 
 void Level50::Press(engine::PointerEventData& data, const std::vector<engine::Ref<engine::Image>>& keys, int right) {
-    if (m_GameFinish) return;
     // The key is the one of `keys` the hit belongs to: the hit may be a sign or a rim inside it.
     engine::Image* key = nullptr;
     for (engine::Transform* t = data.CurrentObject() ? data.CurrentObject()->GetTransform() : nullptr; t && !key;
          t = t->GetParent()) {
         for (size_t k = 0; k < keys.size(); ++k) {
             if (right >= 0 && int(k) != right) continue;
-            if (keys[k] && keys[k]->GetGameObject()->GetTransform() == t) key = keys[k].Get();
+            if (keys[k]->GetGameObject()->GetTransform() == t) key = keys[k].Get();
         }
     }
     if (!key && right >= 0 && size_t(right) < keys.size()) key = keys[size_t(right)].Get();
@@ -73,7 +67,7 @@ void Level50::Press(engine::PointerEventData& data, const std::vector<engine::Re
 }
 
 void Level50::IsSuccess() {
-    if (m_GameFinish || m_ClickCount != 4) return;
+    if (m_ClickCount != 4) return;
     if (m_StackIndex.size() >= 4) {
         bool all = true;
         for (int k = 0; k < 4; ++k) {
@@ -89,19 +83,16 @@ void Level50::IsSuccess() {
 }
 
 void Level50::OpenDoor() {
-    if (m_GameFinish) return;
     Success(0.5f);
-    if (m_GreenOpen) m_GreenOpen->SetEnabled(true);
+    m_GreenOpen->SetEnabled(true);
 }
 
 void Level50::GameOver() {
-    if (m_GameFinish) return;
     Failed(0, 0.5f);
-    if (m_RedOpen) m_RedOpen->SetEnabled(true);
-    if (m_Keyboard)
-        Tweens::LocalMoveY(m_Keyboard->GetTransform(), -660, 0.5f).SetEase(engine::Ease::Linear).OnComplete([] {
-            if (SoundManager* s = SoundManager::Instance()) s->PlayEffect(SoundName::effect_crash, 1);
-        });
+    m_RedOpen->SetEnabled(true);
+    Tweens::LocalMoveY(m_Keyboard->GetTransform(), -660, 0.5f).SetEase(engine::Ease::Linear).OnComplete([] {
+        PlaySound(SoundName::effect_crash);
+    });
 }
 
 }  // namespace quelt

@@ -3,28 +3,21 @@
 #include "engine/core/Log.h"
 #include "engine/templates/Reflection.h"
 #include "engine/tween/Tweens.h"
-#include "game/core/Extension.h"
-#include "game/sound/SoundManager.h"
+#include "engine/ui/EventSystem.h"
 
 namespace quelt {
 
 namespace Tweens = engine::Tweens;
 using engine::Ease;
 
-namespace {
-void Play(SoundName name) {
-    if (SoundManager* s = SoundManager::Instance()) s->PlayEffect(name, 1);
-}
-}  // namespace
-
 void Level51::Reflect(engine::Reflector& r) {
     LevelBase::Reflect(r);
-    r.Field("doorknob", doorknob);
-    r.Field("doorknobShadow", doorknobShadow);
-    r.Field("rust", rust);
-    r.Field("doorDown", doorDown);
-    r.Field("brokenBG1", brokenBG1);
-    r.Field("brokenBG2", brokenBG2);
+    r.Required("doorknob", doorknob);
+    r.Required("doorknobShadow", doorknobShadow);
+    r.Required("rust", rust);
+    r.Required("doorDown", doorDown);
+    r.Required("brokenBG1", brokenBG1);
+    r.Required("brokenBG2", brokenBG2);
     r.Method("PointerClick", &Level51::PointerClick);
 }
 
@@ -32,14 +25,10 @@ void Level51::OnInit() {
     LevelBase::OnInit();
     // The rust lies over the knob and passes its presses on to the knob's click. A rub is a
     // drag of the rust: taking it here keeps the end of every rub from counting as a click.
-    if (rust) Extension::AddListener(rust.Get(), engine::EventTriggerType::Drag, [](engine::PointerEventData&) {});
+    Bind(rust.Get(), engine::EventTriggerType::Drag, [] {});
 }
 
 void Level51::PointerClick() {
-    if (!doorknob || !doorknobShadow || !rust) {
-        engine::Log::Error("Level51: the template lacks the knob, its shadow or the rust");
-        return;
-    }
     // The rust lies over the knob and passes its clicks on to it: while the knob is rattling it
     // takes none.
     if (!doorknob->GetRaycastTarget()) return;
@@ -51,7 +40,7 @@ void Level51::PointerClick() {
         doorknobShadow->SetActive(false);
         return;
     }
-    Play(SoundName::effect_doorknob);
+    PlaySound(SoundName::effect_doorknob);
     if (number == 1) {
         Rattle(true);
         return;
@@ -64,11 +53,9 @@ void Level51::PointerClick() {
         .AppendInterval(1)
         .Append(Tweens::AnchorPosY(doorknob->GetRectTransform(), floorY, 1).SetEase(Ease::InQuad))
         .Join(Tweens::AnchorPosY(shadow, floorY, 1).SetEase(Ease::InQuad))
-        .AppendCallback([] { Play(SoundName::effect_doorknobdown); })
+        .AppendCallback([] { PlaySound(SoundName::effect_doorknobdown); })
         .AppendInterval(0.9f)
-        .AppendCallback([this] {
-            if (doorknobShadow) doorknobShadow->SetActive(false);
-        })
+        .AppendCallback([this] { doorknobShadow->SetActive(false); })
         .AppendInterval(1)
         .AppendCallback([this] { DoorFallStep(0); })
         .AppendInterval(0.1f)
@@ -78,19 +65,18 @@ void Level51::PointerClick() {
         .AppendInterval(0.1f)
         .AppendCallback([this] {
             DoorFallStep(3);
-            Play(SoundName::effect_doordown);
+            PlaySound(SoundName::effect_doordown);
         })
         .SetTarget(this);
 }
 
 void Level51::DoorFallStep(int step) {
-    if (brokenBG1) brokenBG1->SetActive(true);
-    if (brokenBG2) brokenBG2->SetActive(true);
-    if (m_DoorClose) m_DoorClose->SetActive(false);
+    brokenBG1->SetActive(true);
+    brokenBG2->SetActive(true);
+    m_DoorClose->SetActive(false);
     // The first step has no frame before it to hide.
-    if (step > 0 && size_t(step - 1) < doorDown.size() && doorDown[size_t(step - 1)])
-        doorDown[size_t(step - 1)]->SetActive(false);
-    if (size_t(step) < doorDown.size() && doorDown[size_t(step)])
+    if (step > 0 && size_t(step - 1) < doorDown.size()) doorDown[size_t(step - 1)]->SetActive(false);
+    if (size_t(step) < doorDown.size())
         doorDown[size_t(step)]->SetActive(true);
     else
         engine::Log::Warning("Level51: no falling-door frame " + std::to_string(step));
@@ -113,9 +99,7 @@ void Level51::Rattle(bool thenClickable) {
     seq = turn(seq, 0, true);
     seq.AppendInterval(0.05f);
     if (thenClickable)
-        seq.AppendCallback([this] {
-            if (doorknob) doorknob->SetRaycastTarget(true);
-        });
+        seq.AppendCallback([this] { doorknob->SetRaycastTarget(true); });
     seq.SetTarget(this);
 }
 

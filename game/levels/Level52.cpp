@@ -5,8 +5,6 @@
 #include "engine/templates/Reflection.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/RectTransformUtility.h"
-#include "game/core/Extension.h"
-#include "game/sound/SoundManager.h"
 
 namespace quelt {
 
@@ -30,16 +28,13 @@ int Band(float v, bool rows) {
 
 void Level52::Reflect(engine::Reflector& r) {
     LevelBase::Reflect(r);
-    r.Field("balls", balls);
-    r.Field("shadows", shadows);
+    r.Required("balls", balls);
+    r.Required("shadows", shadows);
     r.Field("setPos", setPos);
-    r.Field("cups", cups);
-    r.Field("knifeAndFork", knifeAndFork);
-    r.Field("plates", plates);
+    r.Required("cups", cups);
+    r.Required("knifeAndFork", knifeAndFork);
+    r.Required("plates", plates);
     r.Field("correctIndex", correctIndex);
-    r.Method("PointerDown", &Level52::PointerDown);
-    r.Method("Drag", &Level52::Drag);
-    r.Method("PointerUp", &Level52::PointerUp);
 }
 
 int Level52::CellAt(Vector2 p) {
@@ -52,58 +47,46 @@ void Level52::OnInit() {
     for (int c = 0; c < 9; ++c) posBool[c] = false;
     if (setPos.size() != 9) engine::Log::Error("Level52: setPos needs the 9 cell positions");
     if (correctIndex.size() != 4) engine::Log::Error("Level52: correctIndex needs the 4 answer cells");
-    // The engine's event trigger holds no template calls, so the balls are bound here, each with
-    // its own index, keeping the pointer's position for the handlers that take none.
-    for (size_t i = 0; i < balls.size(); ++i) {
-        if (!balls[i]) continue;
-        int index = int(i);
-        Extension::AddListener(balls[i].Get(), EventTriggerType::PointerDown, [this, index](auto& d) {
-            m_Pointer = d.position;
-            PointerDown(index);
-        });
-        Extension::AddListener(balls[i].Get(), EventTriggerType::Drag, [this](auto& d) {
-            m_Pointer = d.position;
-            Drag();
-        });
-        Extension::AddListener(balls[i].Get(), EventTriggerType::PointerUp, [this](auto& d) {
-            m_Pointer = d.position;
-            PointerUp();
-        });
+    // Each ball is bound with its own index.
+    for (int i = 0; i < int(balls.size()); ++i) {
+        engine::Image* ball = balls[size_t(i)].Get();
+        Bind(ball, EventTriggerType::PointerDown, [this, i](auto& d) { PointerDown(d, i); });
+        Bind(ball, EventTriggerType::Drag, [this, i](auto& d) { Drag(d, i); });
+        Bind(ball, EventTriggerType::PointerUp, [this, i](auto& d) { PointerUp(d, i); });
     }
 }
 
 bool Level52::PointerInDoor(Vector2 screen, Vector2& local) const {
-    if (!m_DoorClose) return false;
     return engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(m_DoorClose->GetRectTransform(), screen,
                                                                            &local);
 }
 
-void Level52::PointerDown(int index) {
-    if (index < 0 || size_t(index) >= balls.size() || !balls[size_t(index)]) {
+void Level52::PointerDown(engine::PointerEventData& data, int index) {
+    if (index < 0 || size_t(index) >= balls.size()) {
         engine::Log::Warning("Level52: no ball " + std::to_string(index));
         currentBall = -1;
         return;
     }
-    if (SoundManager* s = SoundManager::Instance()) s->PlayEffect(SoundName::effect_click, 1);
+    PlaySound(SoundName::effect_click);
     currentBall = index;
     engine::Image* ball = balls[size_t(index)].Get();
     ball->SetFillAmount(1);
     ball->GetTransform()->SetAsLastSibling();
     ballPos = ball->GetRectTransform()->GetAnchoredPosition();
-    PointerInDoor(m_Pointer, originPos);
+    PointerInDoor(data.position, originPos);
     inActiveShadow = index;
-    if (size_t(index) < shadows.size() && shadows[size_t(index)]) shadows[size_t(index)]->SetActive(false);
+    if (size_t(index) < shadows.size()) shadows[size_t(index)]->SetActive(false);
 }
 
-void Level52::Drag() {
-    if (currentBall < 0 || !balls[size_t(currentBall)]) return;
-    if (!PointerInDoor(m_Pointer, currentPos)) return;
+void Level52::Drag(engine::PointerEventData& data, int) {
+    if (currentBall < 0) return;
+    if (!PointerInDoor(data.position, currentPos)) return;
     offset = currentPos - originPos;
     balls[size_t(currentBall)]->GetRectTransform()->SetAnchoredPosition(ballPos + offset);
 }
 
-void Level52::PointerUp() {
-    if (currentBall < 0 || !balls[size_t(currentBall)]) return;
+void Level52::PointerUp(engine::PointerEventData&, int) {
+    if (currentBall < 0) return;
     int ball = currentBall;
     currentBall = -1;
     Vector2 at = balls[size_t(ball)]->GetRectTransform()->GetAnchoredPosition();
@@ -128,12 +111,11 @@ void Level52::MoveBall(int ball, Vector2 to) {
 // board's rim; a ball back in the tray gets its shadow back.
 void Level52::Arrived(int ball) {
     engine::Image* image = balls[size_t(ball)].Get();
-    if (!image) return;
     Vector2 at = image->GetRectTransform()->GetAnchoredPosition();
     image->SetRaycastTarget(true);
     if (InTray(at)) {
         image->SetFillAmount(1);
-        if (size_t(ball) < shadows.size() && shadows[size_t(ball)]) shadows[size_t(ball)]->SetActive(true);
+        if (size_t(ball) < shadows.size()) shadows[size_t(ball)]->SetActive(true);
         return;
     }
     auto it = ballPosIndex.find(ball);
@@ -167,14 +149,14 @@ void Level52::Verdict() {
         return;
     }
     Failed(0, 1);
-    if (SoundManager* s = SoundManager::Instance()) s->PlayEffect(SoundName::effect_chaos, 1);
+    PlaySound(SoundName::effect_chaos);
     ThrowTableware();
 }
 
 void Level52::ThrowTableware() {
     auto pick = [](auto& list) {
         using T = typename std::decay_t<decltype(list)>::value_type;
-        if (list.empty()) return T{};
+        if (list.empty()) return T{};  // a template with less tableware than throws
         size_t k = size_t(engine::Random::Range(0, int(list.size())));
         T item = list[k];
         list.erase(list.begin() + long(k));

@@ -16,10 +16,11 @@ public:
     void OnInit() override;
     void Reflect(engine::Reflector& r);
 
-    // Pointer down, drag and pointer up on ball `index`.
-    void PointerDown(int index);
-    void Drag();
-    void PointerUp();
+    // Pointer down, drag and pointer up on ball `index` (bound per ball in OnInit). The ball
+    // that moves is the one last pressed, `currentBall`; the index names the ball hit.
+    void PointerDown(engine::PointerEventData& data, int index);
+    void Drag(engine::PointerEventData& data, int index);
+    void PointerUp(engine::PointerEventData& data, int index);
 
     // The cell (0 to 8) under an anchored position of the grid, -1 outside it.
     static int CellAt(engine::Vector2 anchored);
@@ -47,8 +48,6 @@ private:
     void Judge(int cell);
     void Verdict();
     void ThrowTableware();
-
-    engine::Vector2 m_Pointer;  // where the pointer was at its last event, screen pixels
 };
 
 }  // namespace quelt

@@ -4,7 +4,6 @@
 // the roller comes.
 #include <array>
 #include <map>
-#include <string>
 #include <vector>
 
 #include "engine/ui/EventSystem.h"
@@ -18,11 +17,15 @@ public:
     void OnInit() override;
     void Reflect(engine::Reflector& r);
 
-    // Pointer down, drag and end of drag on a piece: "row+index", e.g. "2+3".
-    void PointerDown(std::string rowAndIndex);
-    void Drag(std::string rowAndIndex);
-    void EndDrag(std::string rowAndIndex);
+    // Pointer down, drag and end of drag on a piece (bound per piece in OnInit). The pieces are
+    // numbered row by row: piece i of row r is r * kPieces + i.
+    void PointerDown(engine::PointerEventData& data, int piece);
+    void Drag(engine::PointerEventData& data, int piece);
+    void EndDrag(engine::PointerEventData& data, int piece);
     void Button_OK();
+
+    static constexpr int kRows = 4;
+    static constexpr int kPieces = 4;  // per row, with one place more than pieces
 
     static constexpr std::array<float, 5> pos = {-172, -86, 0, 86, 172};
 
@@ -42,10 +45,11 @@ public:
     float orginPos = 0, currentPos = 0, offset = 0;
 
 private:
-    engine::Image* Piece(const std::string& rowAndIndex, int& row, int& index);
-    bool PointerInRow(int row, float& x) const;
+    // The piece numbered `piece`, with its row and its index in the row; null (and a warning)
+    // for a number that names no piece of a well-formed row.
+    engine::Image* Piece(int piece, int& row, int& index);
+    bool PointerInRow(int row, engine::Vector2 screen, float& x) const;
 
-    engine::Vector2 m_Pointer;
     int m_PickedPlace = -1;  // the place the piece rested at when it was picked up
 };
 

@@ -3,8 +3,6 @@
 #include "engine/core/Log.h"
 #include "engine/templates/Reflection.h"
 #include "engine/tween/Tweens.h"
-#include "game/core/Extension.h"
-#include "game/sound/SoundManager.h"
 
 namespace quelt {
 
@@ -13,11 +11,11 @@ using engine::Ease;
 
 void Level54::Reflect(engine::Reflector& r) {
     LevelBase::Reflect(r);
-    r.Field("girds", girds);
-    r.Field("m_SureButton", m_SureButton);
-    r.Field("ropes", ropes);
-    r.Field("rope", rope);
-    r.Field("redMask", redMask);
+    r.Required("girds", girds);
+    r.Required("m_SureButton", m_SureButton);
+    r.Required("ropes", ropes);
+    r.Required("rope", rope);
+    r.Required("redMask", redMask);
     r.Field("correctIndex", correctIndex);
     r.Method("ClickGird", &Level54::ClickGird);
 }
@@ -27,18 +25,16 @@ void Level54::OnInit() {
     if (girds.size() != 25) engine::Log::Error("Level54: the grid needs 25 cells");
     if (correctIndex.size() != 13) engine::Log::Error("Level54: correctIndex needs the 13 answer cells");
     if (ropes.size() != 5) engine::Log::Error("Level54: the template needs 5 ropes");
-    for (auto& r : ropes) m_RopeHome.push_back(r ? r->GetRectTransform()->GetAnchoredPosition() : engine::Vector2{});
-    if (m_SureButton)
-        Extension::AddListener(m_SureButton.Get(), engine::EventTriggerType::PointerClick,
-                               [this](auto& d) { SureButtonClick(d); });
+    for (auto& r : ropes) m_RopeHome.push_back(r->GetRectTransform()->GetAnchoredPosition());
+    Bind(m_SureButton.Get(), engine::EventTriggerType::PointerClick, [this](auto& d) { SureButtonClick(d); });
 }
 
 void Level54::ClickGird(int index) {
-    if (index < 0 || size_t(index) >= girds.size() || !girds[size_t(index)]) {
+    if (index < 0 || size_t(index) >= girds.size()) {
         engine::Log::Warning("Level54: no cell " + std::to_string(index));
         return;
     }
-    if (SoundManager* s = SoundManager::Instance()) s->PlayEffect(SoundName::effect_clickkey, 1);
+    PlaySound(SoundName::effect_clickkey);
     engine::Image* cell = girds[size_t(index)].Get();
     auto it = girdsDic.find(index);
     bool lit = it != girdsDic.end() && it->second;
@@ -48,8 +44,7 @@ void Level54::ClickGird(int index) {
 }
 
 void Level54::SureButtonClick(engine::PointerEventData&) {
-    if (m_GameFinish) return;
-    if (m_SureButton) m_SureButton->SetColor(engine::Color(0.5f, 0.5f, 0.5f, 1));
+    m_SureButton->SetColor(engine::Color(0.5f, 0.5f, 0.5f, 1));
     if (number == 13) {
         for (int c : correctIndex)
             if (!girdsDic.count(c) || !girdsDic[c]) return;
@@ -61,9 +56,8 @@ void Level54::SureButtonClick(engine::PointerEventData&) {
 }
 
 void Level54::RopesFlyIn() {
-    if (rope) rope->SetActive(true);
+    rope->SetActive(true);
     for (size_t i = 0; i < ropes.size(); ++i) {
-        if (!ropes[i]) continue;
         engine::RectTransform* rt = ropes[i]->GetRectTransform();
         engine::Vector2 home = m_RopeHome[i];
         engine::Vector2 from = home;
@@ -74,12 +68,10 @@ void Level54::RopesFlyIn() {
         Tweens::AnchorPos(rt, home, 0.5f);
         Tweens::Scale(rt, 1.f, 0.5f);
     }
-    if (redMask) {
-        engine::Sequence flash = Tweens::NewSequence().SetTarget(this);
-        for (int k = 0; k < 3; ++k)
-            flash.Append(Tweens::Fade(redMask.Get(), 0.5f, 0.15f).SetEase(Ease::Linear))
-                .Append(Tweens::Fade(redMask.Get(), 0.f, 0.15f).SetEase(Ease::Linear));
-    }
+    engine::Sequence flash = Tweens::NewSequence().SetTarget(this);
+    for (int k = 0; k < 3; ++k)
+        flash.Append(Tweens::Fade(redMask.Get(), 0.5f, 0.15f).SetEase(Ease::Linear))
+            .Append(Tweens::Fade(redMask.Get(), 0.f, 0.15f).SetEase(Ease::Linear));
 }
 
 }  // namespace quelt

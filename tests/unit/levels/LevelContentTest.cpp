@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,6 +57,19 @@ struct BuiltBundles {
     }
 };
 
+// The ids of a language rows file of content/language.
+std::set<std::string> LanguageIdsIn(const fs::path& file) {
+    std::set<std::string> ids;
+    std::ifstream in(file);
+    if (!in) return ids;
+    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    if (!doc.is_object() || !doc.contains("Datas") || !doc["Datas"].is_array()) return ids;
+    for (auto& row : doc["Datas"])
+        if (row.contains("Data") && row["Data"].is_array() && !row["Data"].empty() && row["Data"][0].is_string())
+            ids.insert(row["Data"][0].get<std::string>());
+    return ids;
+}
+
 // Every level of the LevelInfo table that has a template in the built prefabs bundle: the template
 // is sound against what the bundles hold (components, fields, methods, object paths, pictures,
 // clips, nested templates), the level's achievement icon exists, and its achievement, hint and
@@ -90,8 +105,11 @@ TEST(LevelContent, EveryBuiltLevelHasASoundTemplateItsIconAndItsTextsInSevenLang
         ++levels;
         for (auto& p : engine::Templates::Validate(doc->Document(), ctx, name)) ADD_FAILURE() << p;
         EXPECT_TRUE(built.Has("textures", name + "A0", engine::AssetType::Sprite)) << "icon " << name << "A0";
+        // A level's texts live in a language file of its own, so adding one edits no shared file.
+        std::set<std::string> own = LanguageIdsIn(fs::path(QUELT_SOURCE_DIR) / "content" / "language" / (name + ".json"));
         for (const char* suffix : {"A0", "H", "D"}) {
             std::string textId = name + suffix;
+            EXPECT_TRUE(own.count(textId)) << textId << " is not in content/language/" << name << ".json";
             auto it = languages.find(textId);
             if (it == languages.end()) {
                 ADD_FAILURE() << "no text " << textId;
