@@ -133,7 +133,7 @@ void LevelTest::TearDown() {
     m_Game.reset();
 }
 
-LevelBase* LevelTest::OpenLevel(int levelIndex, Where where) {
+LevelBase* LevelTest::OpenLevel(int levelIndex, const std::string& templateName, Where where) {
     auto trace = Trace(where, "Open");
     Game& g = *m_Game;
     const std::vector<std::string>* row = GameDataManager::GetData(DataFile::LevelInfo, std::to_string(levelIndex));
@@ -141,7 +141,7 @@ LevelBase* LevelTest::OpenLevel(int levelIndex, Where where) {
         ADD_FAILURE() << "no LevelInfo row " << levelIndex;
         return nullptr;
     }
-    const std::string& name = (*row)[1];
+    const std::string name = templateName.empty() ? (*row)[1] : templateName;
     g.levelMaxAtOpen = SaveOnDisk(AppConst::KeyLevelMax);
     g.openedAt = engine::Time::GameTime();
     Window_Game* game = nullptr;

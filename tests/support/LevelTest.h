@@ -49,12 +49,19 @@ public:
     // forgotten. A fresh game opens it from the start window; later calls from the game window.
     template <class L>
     L* Open(int levelIndex, Where where = Where::current()) {
-        LevelBase* base = OpenLevel(levelIndex, where);
+        return Open<L>(levelIndex, "", where);
+    }
+    // The same with a template of another name than the LevelInfo row's (the skeleton level,
+    // which has no row of its own, borrows a number).
+    template <class L>
+    L* Open(int levelIndex, const std::string& templateName, Where where = Where::current()) {
+        LevelBase* base = OpenLevel(levelIndex, templateName, where);
         L* level = dynamic_cast<L*>(base);
         if (base && !level) ADD_FAILURE_AT(where.file_name(), where.line()) << "level " << levelIndex << " is of another class";
         return level;
     }
-    LevelBase* OpenLevel(int levelIndex, Where where = Where::current());
+    LevelBase* OpenLevel(int levelIndex, Where where = Where::current()) { return OpenLevel(levelIndex, "", where); }
+    LevelBase* OpenLevel(int levelIndex, const std::string& templateName, Where where = Where::current());
     LevelBase* Level() const;  // the level on screen, or null
     // Game seconds since the level's button was pressed; WaitUntilLevelTime waits for that clock.
     double LevelTime() const;
