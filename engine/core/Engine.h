@@ -11,9 +11,15 @@
 
 namespace engine {
 
+class Engine;
+class Object;
 class Scene;
 class RoutineScheduler;
 class TweenManager;
+struct LifeToken;
+namespace detail {
+struct PhaseHookTable;
+}
 
 // Points in the frame where subsystems outside the core (physics, input, rendering) plug in.
 enum class FramePhase {
@@ -21,6 +27,38 @@ enum class FramePhase {
     Input,       // input devices and event-system dispatch
     Render,      // drawing
     EndOfFrame,  // after deferred destroys
+};
+
+// The registration of one frame hook. The hook runs while this handle lives and, when it was given
+// an owner, while that object lives: it is dropped (never run again) once the owner is destroyed,
+// even before the handle goes. Move-only; destroying or resetting the handle unregisters the hook,
+// also from inside a running hook. A handle outliving its engine is harmless.
+class [[nodiscard]] PhaseHook {
+public:
+    PhaseHook() = default;
+    ~PhaseHook() { Reset(); }
+    PhaseHook(PhaseHook&& other) noexcept;
+    PhaseHook& operator=(PhaseHook&& other) noexcept;
+    PhaseHook(const PhaseHook&) = delete;
+    PhaseHook& operator=(const PhaseHook&) = delete;
+
+    // Unregisters the hook now; the handle becomes empty.
+    void Reset();
+    // Registered, its engine alive and its owner (if it has one) alive.
+    bool IsActive() const;
+    // The engine it is registered with; null when empty or once that engine is gone.
+    Engine* GetEngine() const;
+
+    // For callers that still keep a bare id (and call Engine::RemovePhaseHook themselves): gives
+    // the hook up to the engine, which then keeps it until that call or its own end.
+    operator int() &&;  // NOLINT: lets `int id = engine.AddPhaseHook(...)` keep compiling
+
+private:
+    friend class Engine;
+    PhaseHook(std::weak_ptr<detail::PhaseHookTable> table, int id) : m_Table(std::move(table)), m_Id(id) {}
+
+    std::weak_ptr<detail::PhaseHookTable> m_Table;
+    int m_Id = 0;
 };
 
 class Engine {
@@ -47,13 +85,19 @@ public:
     // Several frames of `frameTime` until `seconds` have passed.
     void Advance(double seconds, float frameTime = 1.0f / 60.0f);
 
-    int AddPhaseHook(FramePhase phase, std::function<void()> hook);
+    // Runs `hook` at `phase` of every frame while the returned handle lives (and while `owner`
+    // lives, when one is given). Hooks run in the order they were added; one added during its
+    // phase first runs in the next frame's, one removed during its phase does not run after that.
+    PhaseHook AddPhaseHook(FramePhase phase, std::function<void()> hook, const Object* owner = nullptr);
+    // For a subsystem that lives exactly as long as this engine (the physics world): no handle,
+    // the hook goes with the engine, after its scene.
+    void AddEngineHook(FramePhase phase, std::function<void()> hook);
+    // Removes a hook given up to a bare id (PhaseHook's int conversion).
     void RemovePhaseHook(int id);
 
     static constexpr int kMaxFixedStepsPerFrame = 8;
 
 private:
-    void RunHooks(FramePhase phase);
 
     std::unique_ptr<Clock> m_Clock;
     double m_StartReal = 0;
@@ -65,13 +109,7 @@ private:
     std::unique_ptr<RoutineScheduler> m_Routines;
     std::unique_ptr<TweenManager> m_Tweens;
     std::unique_ptr<Scene> m_Scene;
-    struct Hook {
-        int id;
-        FramePhase phase;
-        std::function<void()> fn;
-    };
-    std::vector<Hook> m_Hooks;
-    int m_NextHook = 1;
+    std::shared_ptr<detail::PhaseHookTable> m_Hooks;
     Engine* m_Previous = nullptr;
 };
 

@@ -269,7 +269,7 @@ const char* TouchPhaseName(TouchPhase phase) {
     return "Canceled";
 }
 
-int Input::Attach(Engine& engine) {
+PhaseHook Input::Attach(Engine& engine) {
     return engine.AddPhaseHook(FramePhase::Input, [] { Input::Update(Time::UnscaledDeltaTime()); });
 }
 

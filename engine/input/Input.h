@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 #include "engine/input/AccelerationStandIn.h"
 #include "engine/input/KeyCode.h"
@@ -53,8 +54,8 @@ struct PointerRecord {
 class Input {
 public:
     // Adds the Update hook to the engine's Input phase. Attach before the event system so that it
-    // reads this frame's state. Returns the hook id (for Engine::RemovePhaseHook).
-    static int Attach(Engine& engine);
+    // reads this frame's state. The hook runs while the returned handle lives.
+    static PhaseHook Attach(Engine& engine);
     // Applies queued events; Attach's hook calls it with the frame's real delta.
     static void Update(float realDelta);
     // Everything back to its default: state, queue, overrides, stand-in settings, finger map;

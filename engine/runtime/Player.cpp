@@ -61,9 +61,6 @@ Player::~Player() {
     ScreenCapture::SetHandlers(nullptr, nullptr);
     // Objects go while sound, input and drawing still exist.
     m_Engine->GetScene().DestroyAll();
-    m_Engine->RemovePhaseHook(m_RenderHook);
-    m_Engine->RemovePhaseHook(m_EventHook);
-    m_Engine->RemovePhaseHook(m_InputHook);
     Input::Reset();
     m_Gui.reset();
     m_Engine.reset();

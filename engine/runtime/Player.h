@@ -78,9 +78,9 @@ private:
     std::function<void()> m_AfterFrame;
     bool m_DrawThisFrame = false;
     bool m_SdlVideo = false;
-    int m_InputHook = 0;
-    int m_EventHook = 0;
-    int m_RenderHook = 0;
+    PhaseHook m_InputHook;
+    PhaseHook m_EventHook;
+    PhaseHook m_RenderHook;
 };
 
 }  // namespace engine

@@ -91,7 +91,7 @@ protected:
         engine::Screen::ResetForTests();
         engine::Screen::SetSize(801, 601);
         m_Engine = std::make_unique<engine::Engine>(std::make_unique<engine::ManualClock>());
-        engine::Input::Attach(*m_Engine);
+        m_InputHook = engine::Input::Attach(*m_Engine);
     }
     void TearDown() override {
         m_Engine.reset();
@@ -102,6 +102,7 @@ protected:
     void Send(const SDL_Event& e) { EXPECT_TRUE(engine::Input::HandleSdlEvent(e)); }
 
     std::unique_ptr<engine::Engine> m_Engine;
+    engine::PhaseHook m_InputHook;
 };
 
 }  // namespace inputtest
