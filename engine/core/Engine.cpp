@@ -130,11 +130,12 @@ PhaseHook::operator int() && {
     return id;
 }
 
-Engine::Engine(std::unique_ptr<Clock> clock)
+Engine::Engine(std::unique_ptr<Clock> clock, EngineSettings settings)
     : m_Clock(clock ? std::move(clock) : std::make_unique<SystemClock>()),
       m_Routines(std::make_unique<RoutineScheduler>()),
       m_Tweens(std::make_unique<TweenManager>()),
-      m_Hooks(std::make_shared<detail::PhaseHookTable>(this)) {
+      m_Hooks(std::make_shared<detail::PhaseHookTable>(this)),
+      m_Settings(std::move(settings)) {
     m_Previous = g_Current;
     g_Current = this;
     m_StartReal = m_LastReal = m_Clock->Now();
@@ -147,6 +148,12 @@ Engine::~Engine() {
     m_Scene.reset();
     // Hooks the engine keeps (and what they own, such as the physics world) go after the scene.
     m_Hooks.reset();
+    // Last made, first freed; a state made while another is freed goes too.
+    while (!m_States.empty()) {
+        std::shared_ptr<void> last = std::move(m_States.back().value);
+        m_States.pop_back();
+        last.reset();
+    }
     m_Tweens.reset();
     m_Routines.reset();
     g_Current = m_Previous;

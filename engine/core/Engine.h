@@ -1,13 +1,19 @@
 #pragma once
-// One running world: time, the random source, the scene, routines and tweens, and the frame loop
-// that drives them. The frame order is written down once, in Engine::StepFrame.
+// One running world: time, the random source, the scene, routines and tweens, the state of the
+// services around them (input, screen, application, event log), and the frame loop that drives
+// them. The frame order is written down once, in Engine::StepFrame.
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
 #include <vector>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Network.h"
+#include "engine/platform/SystemLanguage.h"
 
 namespace engine {
 
@@ -61,10 +67,21 @@ private:
     int m_Id = 0;
 };
 
+// What the program decides about its surroundings instead of the platform. Empty or unset: what
+// the platform says (see Application for where each comes from).
+struct EngineSettings {
+    std::string persistentDataPath;                   // where saves go
+    std::string streamingAssetsPath;                  // read-only shipped content
+    std::optional<SystemLanguage> systemLanguage;     // the language the system reports
+    std::optional<NetworkReachability> reachability;  // the network state
+    std::string platformName;                         // "Android", "iOS", ... as the game sees it
+};
+
 class Engine {
 public:
-    explicit Engine(std::unique_ptr<Clock> clock = nullptr);  // becomes the current engine
-    ~Engine();                                                  // the previous one becomes current again
+    // Becomes the current engine.
+    explicit Engine(std::unique_ptr<Clock> clock = nullptr, EngineSettings settings = {});
+    ~Engine();  // the previous one becomes current again
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
@@ -77,6 +94,15 @@ public:
     RoutineScheduler& GetRoutines() { return *m_Routines; }
     TweenManager& GetTweens() { return *m_Tweens; }
     Clock& GetClock() { return *m_Clock; }
+    // May be changed while running; the services read them on every call.
+    EngineSettings& Settings() { return m_Settings; }
+
+    // The state of one service (input, screen, application, event log, a game store) in this
+    // engine: made on first use, freed with the engine after its scene, so a new engine starts
+    // from defaults. The static facades (Input::GetTouch, Screen::Width, ...) reach it through
+    // CurrentState<T>().
+    template <class T>
+    T& GetState();
 
     // One frame with the real time elapsed since the last frame, read from the clock.
     void RunFrame();
@@ -110,7 +136,33 @@ private:
     std::unique_ptr<TweenManager> m_Tweens;
     std::unique_ptr<Scene> m_Scene;
     std::shared_ptr<detail::PhaseHookTable> m_Hooks;
+    EngineSettings m_Settings;
+    struct StateSlot {
+        std::type_index type;
+        std::shared_ptr<void> value;
+    };
+    std::vector<StateSlot> m_States;
     Engine* m_Previous = nullptr;
 };
+
+template <class T>
+T& Engine::GetState() {
+    const std::type_index type(typeid(T));
+    for (auto& s : m_States)
+        if (s.type == type) return *static_cast<T*>(s.value.get());
+    auto value = std::make_shared<T>();
+    T& state = *value;
+    m_States.push_back({type, std::move(value)});
+    return state;
+}
+
+// The current engine's state of kind T. With no engine running, one process-wide instance that no
+// engine sees, so code outside any engine still reads defaults.
+template <class T>
+T& CurrentState() {
+    if (Engine* e = Engine::TryCurrent()) return e->GetState<T>();
+    static T* outside = new T();  // never freed: may be read during static destruction
+    return *outside;
+}
 
 }  // namespace engine

@@ -44,7 +44,6 @@ ScenarioRunner::ScenarioRunner(RunnerOptions options, std::function<void(engine:
         engine::FileSystem::MakeDirectories(m_Options.dataDir);
         Application::SetPersistentDataPathOverride(m_Options.dataDir);
     }
-    m_EventListener = engine::EventLog::AddListener([this](const std::string& kind, const json& fields) { Record(kind, fields); });
     m_LogListener = engine::Log::AddListener([this](const std::string& m, const std::string&, engine::LogType t) {
         if (t == engine::LogType::Log) return;
         Record(t == engine::LogType::Warning ? "warning" : "error", {{"message", m}, {"type", engine::LogTypeName(t)}});
@@ -52,8 +51,7 @@ ScenarioRunner::ScenarioRunner(RunnerOptions options, std::function<void(engine:
 }
 
 ScenarioRunner::~ScenarioRunner() {
-    m_Player.reset();
-    engine::EventLog::RemoveListener(m_EventListener);
+    m_Player.reset();  // its event listener goes with its engine
     engine::Log::RemoveListener(m_LogListener);
 }
 
@@ -86,6 +84,8 @@ void ScenarioRunner::Start() {
     po.width = m_Options.width;
     po.height = m_Options.height;
     m_Player = std::make_unique<engine::Player>(po);
+    // Each player's engine has its own event log; this one hears everything from its start.
+    engine::EventLog::AddListener([this](const std::string& kind, const json& fields) { Record(kind, fields); });
     m_StartScene(*m_Player);
 }
 

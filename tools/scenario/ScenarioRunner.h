@@ -61,7 +61,6 @@ private:
     std::unique_ptr<engine::Player> m_Player;
     std::vector<nlohmann::json> m_Events;
     size_t m_Mark = 0;
-    int m_EventListener = 0;
     int m_LogListener = 0;
     bool m_Started = false;
     std::string m_Failure;
