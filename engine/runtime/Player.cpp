@@ -26,11 +26,11 @@ Player::Player(PlayerOptions options) : m_Options(std::move(options)) {
     if (m_Options.headless) {
         auto clock = std::make_unique<ManualClock>();
         m_ManualClock = clock.get();
-        m_Engine = std::make_unique<Engine>(std::move(clock));
+        m_Engine = std::make_unique<Engine>(std::move(clock), m_Options.settings);
         m_Renderer = CreateRenderer(RendererKind::Software, m_Options.width, m_Options.height);
         m_Audio = AudioDevice::Open(AudioDeviceKind::Null);
     } else {
-        m_Engine = std::make_unique<Engine>();
+        m_Engine = std::make_unique<Engine>(nullptr, m_Options.settings);
         RendererOptions ro;
         ro.title = m_Options.title;
         m_Renderer = CreateRenderer(RendererKind::Window, m_Options.width, m_Options.height, ro);

@@ -31,6 +31,7 @@ struct PlayerOptions {
     float fixedFrameTime = 1.0f / 60.0f;  // headless frame step
     bool debugGui = false;
     Color clearColor{0.09f, 0.086f, 0.114f, 1};  // the far wall, behind everything
+    EngineSettings settings;                      // handed to the player's engine
 };
 
 class Player {

@@ -48,7 +48,7 @@ protected:
 
     // Starts the game with the scripted settings; the first loads have reported when it returns.
     AdManager* Start(engine::SystemLanguage language = engine::SystemLanguage::English) {
-        engine::Application::SetSystemLanguageOverride(language);
+        m_Engine.Settings().systemLanguage = language;
         host::admob::MobileAds::Configure(m_Mob);
         host::bytedance::HostActivity::Current().Configure(m_Host);
         WriteBundles({{"LevelInfo", kLevelInfo}, {"Language", kLanguage}}, {"bgm_main", "effect_click"});

@@ -25,9 +25,8 @@ protected:
         dir = fs::path(QUELT_BUILD_DIR) / "test-output" / "screenshot";
         fs::remove_all(dir);
         fs::create_directories(dir);
-        Application::SetPersistentDataPathOverride(dir.string());
+        engine.Settings().persistentDataPath = dir.string();
     }
-    void TearDown() override { Application::SetPersistentDataPathOverride(std::nullopt); }
 
     std::vector<fs::path> Pictures() const {
         std::vector<fs::path> out;

@@ -29,9 +29,9 @@ protected:
                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_Root);
         fs::create_directories(m_Root / "data");
-        engine::Application::ResetForTests();
-        engine::Application::SetPersistentDataPathOverride((m_Root / "data").string());
-        engine::Application::SetStreamingAssetsPathOverride((m_Root / "streaming").string());
+        // A fresh engine per test: every service starts from its defaults.
+        m_Engine.Settings().persistentDataPath = (m_Root / "data").string();
+        m_Engine.Settings().streamingAssetsPath = (m_Root / "streaming").string();
         GameDataManager::ResetForTests();
         m_EventId = engine::EventLog::AddListener([this](const std::string& k, const nlohmann::json& f) {
             m_Events.push_back({k, f});
@@ -42,7 +42,6 @@ protected:
     void TearDown() override {
         m_Engine.GetScene().DestroyAll();
         engine::EventLog::RemoveListener(m_EventId);
-        engine::Application::ResetForTests();
         fs::remove_all(m_Root);
     }
 

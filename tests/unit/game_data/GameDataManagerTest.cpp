@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "engine/core/EventLog.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FileSystem.h"
@@ -29,7 +30,7 @@ protected:
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_Dir);
         fs::create_directories(m_Dir);
-        engine::Application::SetPersistentDataPathOverride(m_Dir.string());
+        m_Engine.Settings().persistentDataPath = m_Dir.string();
         GameDataManager::ResetForTests();
         GameDataManager::SetTableSource([](const std::string& name) -> std::optional<std::string> {
             if (name == "LevelInfo") return R"({"Datas":[{"Data":["0","Level0"]},{"Data":["1","Level1"]}]})";
@@ -44,7 +45,6 @@ protected:
     void TearDown() override {
         engine::EventLog::RemoveListener(m_EventId);
         engine::Log::SetEcho(true);
-        engine::Application::SetPersistentDataPathOverride(std::nullopt);
         fs::remove_all(m_Dir);
     }
     // What is on disk, read back without the store.
@@ -54,6 +54,7 @@ protected:
         auto json = DecodeSaveFile(*bytes);
         return json ? ParseSaveJson(*json) : std::nullopt;
     }
+    engine::Engine m_Engine{std::make_unique<engine::ManualClock>()};  // fresh services per test
     fs::path m_Dir;
     int m_Writes = 0;
     int m_EventId = 0;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "game/core/AppConst.h"
@@ -22,7 +23,7 @@ protected:
         m_Dir = fs::temp_directory_path() / ("quelt-lang-" + std::to_string(::getpid()));
         fs::remove_all(m_Dir);
         fs::create_directories(m_Dir);
-        Application::SetPersistentDataPathOverride(m_Dir.string());
+        m_Engine.Settings().persistentDataPath = m_Dir.string();
         GameDataManager::ResetForTests();
         GameDataManager::SetTableSource([](const std::string& name) -> std::optional<std::string> {
             if (name != "Language") return std::nullopt;
@@ -33,8 +34,6 @@ protected:
         GameDataManager::InitSerializeData({SerializeFile::GameGlobal});
     }
     void TearDown() override {
-        Application::SetSystemLanguageOverride(std::nullopt);
-        Application::SetPersistentDataPathOverride(std::nullopt);
         fs::remove_all(m_Dir);
     }
     void Restart() {
@@ -43,6 +42,7 @@ protected:
         GameDataManager::InitSerializeData({SerializeFile::GameGlobal});
         LanguageManager::Instance().Init();
     }
+    engine::Engine m_Engine{std::make_unique<engine::ManualClock>()};  // fresh services per test
     fs::path m_Dir;
 };
 
@@ -53,7 +53,7 @@ TEST_F(LanguageManagerTest, SystemLanguagePicksTheColumnUntilThePlayerChangesIt)
         {SystemLanguage::German, 2, "Deaths: {0}"}, {SystemLanguage::English, 2, "Deaths: {0}"}};
     auto& lm = LanguageManager::Instance();
     for (auto& c : cases) {
-        Application::SetSystemLanguageOverride(c.system);
+        m_Engine.Settings().systemLanguage = c.system;
         Restart();
         EXPECT_EQ(lm.m_LanguageNow, c.column);
         EXPECT_EQ(lm.GetLanguage(LanguageID::TxtDeathCount), c.text);
@@ -61,11 +61,11 @@ TEST_F(LanguageManagerTest, SystemLanguagePicksTheColumnUntilThePlayerChangesIt)
         EXPECT_EQ(GameDataManager::GetSerializeData(SerializeFile::GameGlobal, AppConst::KeyLanguage, "none"), "none")
             << "the first-start choice is not saved";
     }
-    Application::SetSystemLanguageOverride(SystemLanguage::Japanese);
+    m_Engine.Settings().systemLanguage = SystemLanguage::Japanese;
     Restart();
     lm.ChangeLanguage();
     EXPECT_EQ(lm.m_LanguageNow, 4);
-    Application::SetSystemLanguageOverride(SystemLanguage::English);
+    m_Engine.Settings().systemLanguage = SystemLanguage::English;
     Restart();
     EXPECT_EQ(lm.m_LanguageNow, 4) << "the saved choice wins over the system language";
     EXPECT_EQ(lm.GetLanguage(LanguageID::TxtNotGetAch), "미획득");

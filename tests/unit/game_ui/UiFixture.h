@@ -87,7 +87,7 @@ protected:
         auto& reg = engine::ComponentRegistry::Instance();
         reg.Register<ProbeWindow>("ProbeWindow");
         if (!reg.Find("LevelBase")) reg.Register<LevelBase>("LevelBase");
-        engine::Application::SetSystemLanguageOverride(engine::SystemLanguage::English);
+        m_Engine.Settings().systemLanguage = engine::SystemLanguage::English;
     }
     void TearDown() override {
         engine::Time::SetTimeScale(1);
