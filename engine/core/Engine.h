@@ -103,6 +103,9 @@ public:
     // CurrentState<T>().
     template <class T>
     T& GetState();
+    // Drops this engine's state of kind T; the next GetState makes it anew, from its defaults.
+    template <class T>
+    void ResetState();
 
     // One frame with the real time elapsed since the last frame, read from the clock.
     void RunFrame();
@@ -154,6 +157,17 @@ T& Engine::GetState() {
     T& state = *value;
     m_States.push_back({type, std::move(value)});
     return state;
+}
+
+template <class T>
+void Engine::ResetState() {
+    const std::type_index type(typeid(T));
+    for (size_t i = 0; i < m_States.size(); ++i)
+        if (m_States[i].type == type) {
+            std::shared_ptr<void> gone = std::move(m_States[i].value);
+            m_States.erase(m_States.begin() + std::ptrdiff_t(i));
+            return;  // `gone` is freed here, after the list is settled
+        }
 }
 
 // The current engine's state of kind T. With no engine running, one process-wide instance that no

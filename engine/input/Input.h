@@ -13,6 +13,9 @@
 // Pointers: the mouse is pointer -1; fingers are 0, 1, ... Positions are screen pixels with the
 // origin at the bottom-left, y up. Mouse button 0 and MousePosition follow the primary pointer:
 // the mouse, or on touch screens the first finger down while no other was.
+//
+// The state belongs to the current engine: a new engine starts with no input, no override and the
+// stand-in's defaults, and the sensor closes with the engine that opened it.
 #include <optional>
 #include <vector>
 
@@ -58,8 +61,9 @@ public:
     static PhaseHook Attach(Engine& engine);
     // Applies queued events; Attach's hook calls it with the frame's real delta.
     static void Update(float realDelta);
-    // Everything back to its default: state, queue, overrides, stand-in settings, finger map;
-    // closes the sensor.
+    // The current engine's input back to its default: state, queue, override, stand-in settings,
+    // finger map; closes the sensor. A new engine starts so anyway; this is for callers that keep
+    // one engine across runs.
     static void Reset();
 
     // --- feeding ------------------------------------------------------------------------------

@@ -61,7 +61,6 @@ Player::~Player() {
     ScreenCapture::SetHandlers(nullptr, nullptr);
     // Objects go while sound, input and drawing still exist.
     m_Engine->GetScene().DestroyAll();
-    Input::Reset();
     m_Gui.reset();
     m_Engine.reset();
     m_Audio.reset();

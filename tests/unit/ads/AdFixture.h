@@ -42,7 +42,6 @@ protected:
         m_Engine.GetScene().DestroyAll();
         host::bytedance::HostActivity::Current().ResetForTests();
         ByteDanceManager::ResetForTests();
-        engine::Screen::ResetForTests();
         GameFixture::TearDown();
     }
 

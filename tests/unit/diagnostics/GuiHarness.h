@@ -45,7 +45,6 @@ protected:
         });
     }
     ~GuiHarness() override {
-        Screen::ResetForTests();
         Log::SetEcho(true);
     }
 

@@ -92,7 +92,6 @@ protected:
     void TearDown() override {
         engine::Time::SetTimeScale(1);
         GameFixture::TearDown();
-        engine::Screen::ResetForTests();
     }
     // Starts the game on a screen of the given size with the probe windows as "Window_Hint"
     // (kept) and "Window_Result" (destroyed on close).
