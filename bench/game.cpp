@@ -38,8 +38,7 @@ void BM_StartupToInit(benchmark::State& state) {
     engine::RegisterEngineComponents();
     quelt::RegisterGameComponents();
     for (auto _ : state) {
-        quelt::GameDataManager::ResetForTests();
-        engine::PlayerOptions o;
+        engine::PlayerOptions o;  // a new player's engine has an empty data store
         o.headless = true;
         o.settings.streamingAssetsPath = streaming.string();
         o.settings.persistentDataPath = data.string();
@@ -56,7 +55,6 @@ void BM_SaveOf200Keys(benchmark::State& state) {
     engine::EngineSettings settings;
     settings.persistentDataPath = data.string();
     engine::Engine engine(nullptr, settings);
-    quelt::GameDataManager::ResetForTests();
     quelt::GameDataManager::InitSerializeData({"GameGlobal"});
     for (int i = 0; i < 200; ++i)
         quelt::GameDataManager::SetSerializeData("GameGlobal", "Level" + std::to_string(i) + "Death", std::to_string(i));

@@ -148,12 +148,7 @@ Engine::~Engine() {
     m_Scene.reset();
     // Hooks the engine keeps (and what they own, such as the physics world) go after the scene.
     m_Hooks.reset();
-    // Last made, first freed; a state made while another is freed goes too.
-    while (!m_States.empty()) {
-        std::shared_ptr<void> last = std::move(m_States.back().value);
-        m_States.pop_back();
-        last.reset();
-    }
+    ResetStates();
     m_Tweens.reset();
     m_Routines.reset();
     g_Current = m_Previous;
@@ -236,6 +231,15 @@ void Engine::StepFrame(float realDelta) {
 
     m_Scene->EndOfFrame();
     m_Hooks->Run(FramePhase::EndOfFrame);
+}
+
+void Engine::ResetStates() {
+    // Last made, first freed; a state made while another is freed goes too.
+    while (!m_States.empty()) {
+        std::shared_ptr<void> last = std::move(m_States.back().value);
+        m_States.pop_back();
+        last.reset();
+    }
 }
 
 PhaseHook Engine::AddPhaseHook(FramePhase phase, std::function<void()> hook, const Object* owner) {

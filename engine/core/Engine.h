@@ -106,6 +106,9 @@ public:
     // Drops this engine's state of kind T; the next GetState makes it anew, from its defaults.
     template <class T>
     void ResetState();
+    // Drops every service state, last made first: the services start over as in a new engine
+    // (for a harness that starts over on one engine; the scene should be empty by then).
+    void ResetStates();
 
     // One frame with the real time elapsed since the last frame, read from the clock.
     void RunFrame();
