@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <typeindex>
 #include <vector>
 
 #include "engine/core/Clock.h"
@@ -25,7 +24,13 @@ class TweenManager;
 struct LifeToken;
 namespace detail {
 struct PhaseHookTable;
+// One address per type: the key of a service state (cheaper than comparing type names).
+template <class T>
+const void* StateKey() {
+    static const char key = 0;
+    return &key;
 }
+}  // namespace detail
 
 // Points in the frame where subsystems outside the core (physics, input, rendering) plug in.
 enum class FramePhase {
@@ -130,7 +135,6 @@ public:
     static constexpr int kMaxFixedStepsPerFrame = 8;
 
 private:
-
     std::unique_ptr<Clock> m_Clock;
     double m_StartReal = 0;
     double m_LastReal = 0;
@@ -144,7 +148,7 @@ private:
     std::shared_ptr<detail::PhaseHookTable> m_Hooks;
     EngineSettings m_Settings;
     struct StateSlot {
-        std::type_index type;
+        const void* key;
         std::shared_ptr<void> value;
     };
     std::vector<StateSlot> m_States;
@@ -153,20 +157,20 @@ private:
 
 template <class T>
 T& Engine::GetState() {
-    const std::type_index type(typeid(T));
+    const void* key = detail::StateKey<T>();
     for (auto& s : m_States)
-        if (s.type == type) return *static_cast<T*>(s.value.get());
+        if (s.key == key) return *static_cast<T*>(s.value.get());
     auto value = std::make_shared<T>();
     T& state = *value;
-    m_States.push_back({type, std::move(value)});
+    m_States.push_back({key, std::move(value)});
     return state;
 }
 
 template <class T>
 void Engine::ResetState() {
-    const std::type_index type(typeid(T));
+    const void* key = detail::StateKey<T>();
     for (size_t i = 0; i < m_States.size(); ++i)
-        if (m_States[i].type == type) {
+        if (m_States[i].key == key) {
             std::shared_ptr<void> gone = std::move(m_States[i].value);
             m_States.erase(m_States.begin() + std::ptrdiff_t(i));
             return;  // `gone` is freed here, after the list is settled
