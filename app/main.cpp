@@ -25,7 +25,7 @@ void Usage() { std::fprintf(stderr, "usage: quelt [--size WxH] [--demo] [--debug
 
 int main(int argc, char** argv) {
     engine::PlayerOptions options;
-    bool demo = false;
+    bool demo = false, events = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--size" && i + 1 < argc) {
@@ -38,12 +38,7 @@ int main(int argc, char** argv) {
         } else if (a == "--debug-overlays") {
             options.debugGui = true;
         } else if (a == "--events") {
-            engine::EventLog::AddListener([](const std::string& kind, const nlohmann::json& fields) {
-                nlohmann::json line = fields;
-                line["event"] = kind;
-                std::printf("%s\n", line.dump().c_str());
-                std::fflush(stdout);
-            });
+            events = true;
         } else {
             Usage();
             return 2;
@@ -51,6 +46,13 @@ int main(int argc, char** argv) {
     }
     engine::Player player(options);
     if (!player.GetRenderer()) return 1;
+    if (events)
+        engine::EventLog::AddListener([](const std::string& kind, const nlohmann::json& fields) {
+            nlohmann::json line = fields;
+            line["event"] = kind;
+            std::printf("%s\n", line.dump().c_str());
+            std::fflush(stdout);
+        });
     if (demo) app::BuildDemoScene(player);
     else app::BuildGameStartScene(player);
     std::unique_ptr<quelt::ScreenShot::Install> shotCapture;

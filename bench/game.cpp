@@ -34,15 +34,14 @@ void BM_StartupToInit(benchmark::State& state) {
         return;
     }
     fs::path data = TempData("startup");
-    engine::Application::SetStreamingAssetsPathOverride(streaming.string());
-    engine::Application::SetPersistentDataPathOverride(data.string());
     engine::Log::SetEcho(false);
     engine::RegisterEngineComponents();
     quelt::RegisterGameComponents();
     for (auto _ : state) {
-        quelt::GameDataManager::ResetForTests();
-        engine::PlayerOptions o;
+        engine::PlayerOptions o;  // a new player's engine has an empty data store
         o.headless = true;
+        o.settings.streamingAssetsPath = streaming.string();
+        o.settings.persistentDataPath = data.string();
         engine::Player player(o);
         auto* gm = engine::GameObject::Create("GameManager")->AddComponent<quelt::GameManager>();
         while (!gm->IsInitialised()) player.Frame();
@@ -53,8 +52,9 @@ BENCHMARK(BM_StartupToInit)->Unit(benchmark::kMillisecond);
 
 void BM_SaveOf200Keys(benchmark::State& state) {
     fs::path data = TempData("save");
-    engine::Application::SetPersistentDataPathOverride(data.string());
-    quelt::GameDataManager::ResetForTests();
+    engine::EngineSettings settings;
+    settings.persistentDataPath = data.string();
+    engine::Engine engine(nullptr, settings);
     quelt::GameDataManager::InitSerializeData({"GameGlobal"});
     for (int i = 0; i < 200; ++i)
         quelt::GameDataManager::SetSerializeData("GameGlobal", "Level" + std::to_string(i) + "Death", std::to_string(i));

@@ -14,9 +14,8 @@ namespace engine {
 struct AudioDevice::Core {
     std::unique_ptr<AudioMixer> mixer;
     // Frame clock of the null device.
-    double carry = 0;               // output frames owed but not yet whole
-    Engine* clockEngine = nullptr;  // compared, never dereferenced
-    std::weak_ptr<void> clockLink;  // owned by the engine's hook: expires when that engine dies
+    double carry = 0;  // output frames owed but not yet whole
+    PhaseHook clock;   // ticks with the engine's frames; last, so it goes before the mixer
 
     void Tick(float seconds) {
         carry += double(seconds) * double(mixer->SampleRate());
@@ -102,20 +101,12 @@ AudioMixer& AudioDevice::Mixer() { return *m_Core->mixer; }
 void AudioDevice::AttachClock(Engine& engine) {
     if (!IsNull()) return;
     Core& c = *m_Core;
-    if (c.clockEngine == &engine && !c.clockLink.expired()) return;
-    // The hook stays with the engine (hook ids are per engine, and the engine may already be gone
-    // when this device closes), so it checks on every frame that it is still the live link.
-    auto link = std::make_shared<char>(0);
-    c.clockEngine = &engine;
-    c.clockLink = link;
+    if (c.clock.GetEngine() == &engine) return;
     c.carry = 0;
-    std::weak_ptr<Core> weak = m_Core;
+    // The hook lives in the core and the engine outlives every run of it.
+    Core* core = &c;
     Engine* e = &engine;
-    engine.AddPhaseHook(FramePhase::Input, [weak, link, e] {
-        auto core = weak.lock();
-        if (!core || core->clockLink.lock() != link) return;
-        core->Tick(e->GetTime().unscaledDeltaTime);
-    });
+    c.clock = engine.AddPhaseHook(FramePhase::Input, [core, e] { core->Tick(e->GetTime().unscaledDeltaTime); });
 }
 
 std::vector<float> AudioDevice::Capture(size_t frames) {

@@ -3,20 +3,139 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/scene/Object.h"
 #include "engine/scene/Routine.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/TweenManager.h"
 
 namespace engine {
 
+namespace detail {
+
+// The hooks of one engine, shared weakly with the handles so that a handle may outlive it. While a
+// phase runs, removed entries are only marked; the list is compacted once no phase is running.
+struct PhaseHookTable {
+    struct Entry {
+        int id = 0;
+        FramePhase phase = FramePhase::Input;
+        bool bound = false;                // has an owner
+        std::shared_ptr<LifeToken> owner;  // the owner's life, when bound
+        bool removed = false;
+        std::function<void()> fn;
+    };
+
+    explicit PhaseHookTable(Engine* e) : engine(e) {}
+
+    int Add(FramePhase phase, std::function<void()> fn, const Object* owner) {
+        auto e = std::make_shared<Entry>();
+        e->id = nextId++;
+        e->phase = phase;
+        e->bound = owner != nullptr;
+        if (owner) e->owner = owner->Life();
+        e->fn = std::move(fn);
+        entries.push_back(std::move(e));
+        return entries.back()->id;
+    }
+
+    void Remove(int id) {
+        for (auto& e : entries)
+            if (e->id == id) e->removed = dirty = true;
+        Compact();
+    }
+
+    void Run(FramePhase phase) {
+        struct Running {
+            explicit Running(int& n) : count(n) { ++count; }
+            ~Running() { --count; }
+            int& count;
+        };
+        {
+            Running r(running);
+            // Only the hooks there when the phase began; entries stay put while it runs.
+            const size_t n = entries.size();
+            for (size_t i = 0; i < n; ++i) {
+                std::shared_ptr<Entry> e = entries[i];  // a hook removing itself stays alive until it returns
+                if (e->removed || e->phase != phase) continue;
+                if (e->bound && !e->owner->object) {
+                    e->removed = dirty = true;  // the owner is gone
+                    continue;
+                }
+                e->fn();
+            }
+        }
+        Compact();
+    }
+
+    void Compact() {
+        if (running > 0 || !dirty) return;
+        dirty = false;
+        // The removed hooks die after the list is settled: what they own may remove hooks too.
+        std::vector<std::shared_ptr<Entry>> kept, gone;
+        for (auto& e : entries) (e->removed ? gone : kept).push_back(std::move(e));
+        entries = std::move(kept);
+    }
+
+    Engine* engine;
+    std::vector<std::shared_ptr<Entry>> entries;
+    int nextId = 1;
+    int running = 0;
+    bool dirty = false;
+};
+
+}  // namespace detail
+
 namespace {
 Engine* g_Current = nullptr;
 }
 
-Engine::Engine(std::unique_ptr<Clock> clock)
+PhaseHook::PhaseHook(PhaseHook&& other) noexcept : m_Table(std::move(other.m_Table)), m_Id(other.m_Id) {
+    other.m_Table.reset();
+    other.m_Id = 0;
+}
+
+PhaseHook& PhaseHook::operator=(PhaseHook&& other) noexcept {
+    if (this != &other) {
+        Reset();
+        m_Table = std::move(other.m_Table);
+        m_Id = other.m_Id;
+        other.m_Table.reset();
+        other.m_Id = 0;
+    }
+    return *this;
+}
+
+void PhaseHook::Reset() {
+    if (auto table = m_Table.lock()) table->Remove(m_Id);
+    m_Table.reset();
+    m_Id = 0;
+}
+
+bool PhaseHook::IsActive() const {
+    auto table = m_Table.lock();
+    if (!table) return false;
+    for (auto& e : table->entries)
+        if (e->id == m_Id) return !e->removed && (!e->bound || e->owner->object);
+    return false;
+}
+
+Engine* PhaseHook::GetEngine() const {
+    auto table = m_Table.lock();
+    return table ? table->engine : nullptr;
+}
+
+PhaseHook::operator int() && {
+    int id = m_Id;
+    m_Table.reset();
+    m_Id = 0;
+    return id;
+}
+
+Engine::Engine(std::unique_ptr<Clock> clock, EngineSettings settings)
     : m_Clock(clock ? std::move(clock) : std::make_unique<SystemClock>()),
       m_Routines(std::make_unique<RoutineScheduler>()),
-      m_Tweens(std::make_unique<TweenManager>()) {
+      m_Tweens(std::make_unique<TweenManager>()),
+      m_Hooks(std::make_shared<detail::PhaseHookTable>(this)),
+      m_Settings(std::move(settings)) {
     m_Previous = g_Current;
     g_Current = this;
     m_StartReal = m_LastReal = m_Clock->Now();
@@ -27,6 +146,9 @@ Engine::~Engine() {
     // Objects go first so that their OnDestroy can still reach the scene, routines and tweens.
     m_Scene->DestroyAll();
     m_Scene.reset();
+    // Hooks the engine keeps (and what they own, such as the physics world) go after the scene.
+    m_Hooks.reset();
+    ResetStates();
     m_Tweens.reset();
     m_Routines.reset();
     g_Current = m_Previous;
@@ -85,7 +207,7 @@ void Engine::StepFrame(float realDelta) {
             if (steps == 0) m_Scene->RunStarts();
             t.inFixedStep = true;
             m_Scene->RunFixedUpdates();
-            RunHooks(FramePhase::FixedStep);
+            m_Hooks->Run(FramePhase::FixedStep);
             t.inFixedStep = false;
             m_FixedAccumulator -= t.fixedDeltaTime;
             ++steps;
@@ -93,7 +215,7 @@ void Engine::StepFrame(float realDelta) {
         if (steps == kMaxFixedStepsPerFrame) m_FixedAccumulator = std::min(m_FixedAccumulator, double(t.fixedDeltaTime));
     }
 
-    RunHooks(FramePhase::Input);
+    m_Hooks->Run(FramePhase::Input);
 
     m_Scene->RunStarts();
     m_Scene->RunUpdates();
@@ -105,28 +227,28 @@ void Engine::StepFrame(float realDelta) {
 
     m_Scene->RunLateUpdates();
 
-    RunHooks(FramePhase::Render);
+    m_Hooks->Run(FramePhase::Render);
 
     m_Scene->EndOfFrame();
-    RunHooks(FramePhase::EndOfFrame);
+    m_Hooks->Run(FramePhase::EndOfFrame);
 }
 
-int Engine::AddPhaseHook(FramePhase phase, std::function<void()> hook) {
-    int id = m_NextHook++;
-    m_Hooks.push_back({id, phase, std::move(hook)});
-    return id;
+void Engine::ResetStates() {
+    // Last made, first freed; a state made while another is freed goes too.
+    while (!m_States.empty()) {
+        std::shared_ptr<void> last = std::move(m_States.back().value);
+        m_States.pop_back();
+        last.reset();
+    }
 }
 
-void Engine::RemovePhaseHook(int id) {
-    std::erase_if(m_Hooks, [id](const Hook& h) { return h.id == id; });
+PhaseHook Engine::AddPhaseHook(FramePhase phase, std::function<void()> hook, const Object* owner) {
+    int id = m_Hooks->Add(phase, std::move(hook), owner);
+    return PhaseHook(m_Hooks, id);
 }
 
-void Engine::RunHooks(FramePhase phase) {
-    // Copy: a hook may add or remove hooks.
-    std::vector<std::function<void()>> run;
-    for (auto& h : m_Hooks)
-        if (h.phase == phase) run.push_back(h.fn);
-    for (auto& fn : run) fn();
-}
+void Engine::AddEngineHook(FramePhase phase, std::function<void()> hook) { m_Hooks->Add(phase, std::move(hook), nullptr); }
+
+void Engine::RemovePhaseHook(int id) { m_Hooks->Remove(id); }
 
 }  // namespace engine

@@ -2,17 +2,17 @@
 
 #include <vector>
 
+#include "engine/core/Engine.h"
+
 namespace engine {
 
 namespace {
-struct State {
+// Per engine: listeners hear the engine they were added to.
+struct EventLogState {
     std::vector<std::pair<int, EventLog::Listener>> listeners;
     int next = 1;
 };
-State& S() {
-    static State s;
-    return s;
-}
+EventLogState& S() { return CurrentState<EventLogState>(); }
 }  // namespace
 
 void EventLog::Emit(const std::string& kind, nlohmann::json fields) {

@@ -31,7 +31,20 @@ struct TouchState {
     bool held = true, down = true, up = false, canceled = false;
 };
 
+// Per engine (CurrentState).
 struct InputState {
+    InputState() = default;
+    InputState(const InputState&) = delete;
+    InputState& operator=(const InputState&) = delete;
+    ~InputState() { CloseSensor(); }
+
+    void CloseSensor() {
+        if (!sensor) return;
+        SDL_SensorClose(sensor);
+        SDL_QuitSubSystem(SDL_INIT_SENSOR);
+        sensor = nullptr;
+    }
+
     std::deque<RawInputEvent> queue;
     SdlInputTranslator translator;
     std::vector<int> changed;  // channels that had a transition this frame
@@ -58,10 +71,7 @@ struct InputState {
     bool warnedButton = false;
 };
 
-InputState& S() {
-    static InputState s;
-    return s;
-}
+InputState& S() { return CurrentState<InputState>(); }
 
 bool Changed(int channel) {
     auto& c = S().changed;
@@ -269,7 +279,7 @@ const char* TouchPhaseName(TouchPhase phase) {
     return "Canceled";
 }
 
-int Input::Attach(Engine& engine) {
+PhaseHook Input::Attach(Engine& engine) {
     return engine.AddPhaseHook(FramePhase::Input, [] { Input::Update(Time::UnscaledDeltaTime()); });
 }
 
@@ -293,12 +303,9 @@ void Input::Update(float realDelta) {
 }
 
 void Input::Reset() {
-    InputState& s = S();
-    if (s.sensor) {
-        SDL_SensorClose(s.sensor);
-        SDL_QuitSubSystem(SDL_INIT_SENSOR);
-    }
-    s = InputState{};
+    Engine* e = Engine::TryCurrent();
+    if (!e) return;
+    e->ResetState<InputState>();
 }
 
 bool Input::HandleSdlEvent(const SDL_Event& event) {

@@ -13,9 +13,13 @@
 // Pointers: the mouse is pointer -1; fingers are 0, 1, ... Positions are screen pixels with the
 // origin at the bottom-left, y up. Mouse button 0 and MousePosition follow the primary pointer:
 // the mouse, or on touch screens the first finger down while no other was.
+//
+// The state belongs to the current engine: a new engine starts with no input, no override and the
+// stand-in's defaults, and the sensor closes with the engine that opened it.
 #include <optional>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 #include "engine/input/AccelerationStandIn.h"
 #include "engine/input/KeyCode.h"
@@ -42,12 +46,13 @@ struct Touch {
 class Input {
 public:
     // Adds the Update hook to the engine's Input phase. Attach before the event system so that it
-    // reads this frame's state. Returns the hook id (for Engine::RemovePhaseHook).
-    static int Attach(Engine& engine);
+    // reads this frame's state. The hook runs while the returned handle lives.
+    static PhaseHook Attach(Engine& engine);
     // Applies queued events; Attach's hook calls it with the frame's real delta.
     static void Update(float realDelta);
-    // Everything back to its default: state, queue, overrides, stand-in settings, finger map;
-    // closes the sensor.
+    // The current engine's input back to its default: state, queue, override, stand-in settings,
+    // finger map; closes the sensor. A new engine starts so anyway; this is for callers that keep
+    // one engine across runs.
     static void Reset();
 
     // --- feeding ------------------------------------------------------------------------------

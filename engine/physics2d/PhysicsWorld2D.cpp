@@ -45,7 +45,7 @@ PhysicsWorld2D& PhysicsWorld2D::Get() {
     Worlds().emplace_back(&engine, world.get());
     // The hook owns the world. The engine frees its hooks after its scene, so every body and
     // collider has let go of Box2D by the time the world goes.
-    engine.AddPhaseHook(FramePhase::FixedStep, [world] { world->FixedStep(); });
+    engine.AddEngineHook(FramePhase::FixedStep, [world] { world->FixedStep(); });
     return *world;
 }
 

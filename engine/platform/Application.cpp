@@ -37,23 +37,19 @@ struct PauseEntry {
     Ref<Object> owner;
 };
 
+// Per engine (CurrentState); the settings a program gives are in EngineSettings.
 struct AppState {
-    std::optional<std::string> platformOverride;
     std::string company = "Tervolin";
     std::string product = "Quelt";
     bool runInBackground = false;
     int targetFrameRate = -1;
 
-    std::optional<SystemLanguage> languageOverride;
     std::optional<SystemLanguage> systemLanguage;  // read once
 
-    std::optional<NetworkReachability> reachabilityOverride;
     std::function<NetworkReachability()> reachabilityProbe;
     std::optional<NetworkReachability> cachedReachability;
     double reachabilityCheckedAt = 0;
 
-    std::optional<std::string> dataPathOverride;
-    std::optional<std::string> streamingPathOverride;
     std::string dataPathFailed;  // the folder we last failed to create, so the error is logged once
 
     std::function<void(const std::string&)> openUrlHook;
@@ -67,9 +63,13 @@ struct AppState {
     int nextId = 1;
 };
 
-AppState& A() {
-    static AppState s;
-    return s;
+AppState& A() { return CurrentState<AppState>(); }
+
+// The current engine's settings; none (all defaults) outside an engine.
+const EngineSettings& Settings() {
+    static const EngineSettings none;
+    Engine* e = Engine::TryCurrent();
+    return e ? e->Settings() : none;
 }
 
 // Log listeners may be called from other threads, so they live apart from the rest, behind a lock.
@@ -142,7 +142,7 @@ SystemLanguage ReadSystemLanguage() {
 // --- identity -------------------------------------------------------------------------------
 
 std::string Application::PlatformName() {
-    if (A().platformOverride) return *A().platformOverride;
+    if (!Settings().platformName.empty()) return Settings().platformName;
 #if defined(__EMSCRIPTEN__)
     return "WebGL";
 #elif defined(__ANDROID__)
@@ -159,8 +159,6 @@ std::string Application::PlatformName() {
     return "";
 #endif
 }
-
-void Application::SetPlatformNameOverride(std::optional<std::string> name) { A().platformOverride = std::move(name); }
 
 bool Application::IsMobilePlatform() {
     std::string p = PlatformName();
@@ -196,20 +194,16 @@ void Application::SetTargetFrameRate(int fps) { A().targetFrameRate = fps > 0 ? 
 // --- language -------------------------------------------------------------------------------
 
 SystemLanguage Application::GetSystemLanguage() {
-    if (A().languageOverride) return *A().languageOverride;
+    if (Settings().systemLanguage) return *Settings().systemLanguage;
     if (!A().systemLanguage) A().systemLanguage = ReadSystemLanguage();
     return *A().systemLanguage;
-}
-
-void Application::SetSystemLanguageOverride(std::optional<SystemLanguage> language) {
-    A().languageOverride = language;
 }
 
 // --- network --------------------------------------------------------------------------------
 
 NetworkReachability Application::InternetReachability() {
     AppState& s = A();
-    if (s.reachabilityOverride) return *s.reachabilityOverride;
+    if (Settings().reachability) return *Settings().reachability;
     double now = RealSeconds();
     // A clock that went backwards belongs to another engine: check again rather than trust it.
     if (!s.cachedReachability || now - s.reachabilityCheckedAt >= kReachabilityRefreshSeconds ||
@@ -218,10 +212,6 @@ NetworkReachability Application::InternetReachability() {
         s.reachabilityCheckedAt = now;
     }
     return *s.cachedReachability;
-}
-
-void Application::SetReachabilityOverride(std::optional<NetworkReachability> reachability) {
-    A().reachabilityOverride = reachability;
 }
 
 void Application::SetReachabilityProbe(std::function<NetworkReachability()> probe) {
@@ -234,8 +224,8 @@ void Application::SetReachabilityProbe(std::function<NetworkReachability()> prob
 std::string Application::PersistentDataPath() {
     AppState& s = A();
     std::string path;
-    if (s.dataPathOverride) {
-        path = *s.dataPathOverride;
+    if (!Settings().persistentDataPath.empty()) {
+        path = Settings().persistentDataPath;
     } else if (const char* env = Env("QUELT_DATA_DIR")) {
         path = env;
     } else {
@@ -270,12 +260,17 @@ std::string Application::PersistentDataPath() {
 }
 
 void Application::SetPersistentDataPathOverride(std::optional<std::string> path) {
-    A().dataPathOverride = std::move(path);
+    Engine* e = Engine::TryCurrent();
+    if (!e) {
+        Log::Error("application: no engine is running to take the data folder");
+        return;
+    }
+    e->Settings().persistentDataPath = path.value_or("");
     A().dataPathFailed.clear();
 }
 
 std::string Application::StreamingAssetsPath() {
-    if (A().streamingPathOverride) return *A().streamingPathOverride;
+    if (!Settings().streamingAssetsPath.empty()) return Settings().streamingAssetsPath;
     if (const char* env = Env("QUELT_STREAMING_ASSETS")) return env;
     std::string exe = ExecutableFolder();
     std::string beside = FileSystem::Join(exe, "StreamingAssets");
@@ -284,10 +279,6 @@ std::string Application::StreamingAssetsPath() {
         FileSystem::Join(FileSystem::ParentFolder(exe), "share/" + Lower(A().product)), "StreamingAssets");
     if (FileSystem::IsDirectory(installed)) return installed;
     return beside;
-}
-
-void Application::SetStreamingAssetsPathOverride(std::optional<std::string> path) {
-    A().streamingPathOverride = std::move(path);
 }
 
 // --- URLs -----------------------------------------------------------------------------------
@@ -400,12 +391,5 @@ void Application::Quit(int exitCode) {
 
 bool Application::IsQuitRequested() { return A().quitRequested; }
 int Application::QuitExitCode() { return A().exitCode; }
-
-void Application::ResetForTests() {
-    A() = AppState{};
-    LogForwarding& f = L();
-    std::lock_guard lock(f.mutex);
-    f.listeners.clear();
-}
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 #pragma once
 // Services of the running app that the platform provides: its identity, language, network state,
-// folders, URLs, pause/resume and log events, and the quit request. State is per process; every
-// value the platform would decide has a setter or override so tests and scenarios can pin it.
+// folders, URLs, pause/resume and log events, and the quit request. The state belongs to the
+// current engine (a new engine starts from defaults); what a program decides instead of the
+// platform (folders, language, reachability, platform name) is in its EngineSettings.
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,10 +19,10 @@ class Object;
 class Application {
 public:
     // --- identity ---------------------------------------------------------------------------
-    // "Linux", "Windows", "OSX", "Android", "iOS", "WebGL" for the compile target, else "".
+    // The engine's setting when given; else "Linux", "Windows", "OSX", "Android", "iOS", "WebGL"
+    // for the compile target, else "".
     static std::string PlatformName();
-    static void SetPlatformNameOverride(std::optional<std::string> name);
-    static bool IsMobilePlatform();  // Android or iOS, after the override
+    static bool IsMobilePlatform();  // Android or iOS, as PlatformName says
 
     static const std::string& CompanyName();
     static const std::string& ProductName();
@@ -37,28 +38,27 @@ public:
     static void SetTargetFrameRate(int fps);
 
     // --- language -----------------------------------------------------------------------------
-    // The override when set; otherwise read once from the system and kept.
+    // The engine's setting when given; otherwise read once from the system and kept.
     static SystemLanguage GetSystemLanguage();
-    static void SetSystemLanguageOverride(std::optional<SystemLanguage> language);
 
     // --- network ------------------------------------------------------------------------------
-    // The override when set; otherwise the interface check, repeated at most once per second of
-    // real time (the current engine's clock when there is one), so it is cheap every frame.
+    // The engine's setting when given; otherwise the interface check, repeated at most once per
+    // second of real time (the current engine's clock when there is one), so it is cheap every frame.
     static NetworkReachability InternetReachability();
-    static void SetReachabilityOverride(std::optional<NetworkReachability> reachability);
     // Replaces the interface check (tests count calls or fake the machine); null restores it.
     static void SetReachabilityProbe(std::function<NetworkReachability()> probe);
 
     // --- folders ------------------------------------------------------------------------------
-    // Where saves go, created on demand: the setter's value, else $QUELT_DATA_DIR, else
+    // Where saves go, created on demand: the engine's setting, else $QUELT_DATA_DIR, else
     // $XDG_DATA_HOME/<company>/<product>, else ~/.local/share/<company>/<product>.
     static std::string PersistentDataPath();
+    // Sets the current engine's persistentDataPath (nullopt: none). For callers not yet handing
+    // the folder to the engine at construction.
     static void SetPersistentDataPathOverride(std::optional<std::string> path);
-    // Read-only content shipped with the app: the setter's value, else $QUELT_STREAMING_ASSETS,
+    // Read-only content shipped with the app: the engine's setting, else $QUELT_STREAMING_ASSETS,
     // else <exe dir>/StreamingAssets, else an installed <prefix>/share/<product>/StreamingAssets,
     // else <exe dir>/StreamingAssets even if missing (so errors name the expected place).
     static std::string StreamingAssetsPath();
-    static void SetStreamingAssetsPathOverride(std::optional<std::string> path);
 
     // --- URLs ---------------------------------------------------------------------------------
     // Opens http(s) and mailto URLs with the system handler (never through a shell); anything
@@ -81,7 +81,8 @@ public:
 
     // --- log messages -------------------------------------------------------------------------
     // Every engine::Log message, with its stack trace and type. Called on the thread that logged
-    // (the ad client logs from its own), so there is no owner binding: remove it in OnDestroy.
+    // (the ad client logs from its own), so there is no owner binding, and the listeners are the
+    // process's rather than an engine's: remove it in OnDestroy.
     using LogMessageListener = Log::Listener;
     static int AddLogMessageListener(LogMessageListener listener);
     static void RemoveLogMessageListener(int id);
@@ -91,9 +92,6 @@ public:
     static void Quit(int exitCode = 0);
     static bool IsQuitRequested();
     static int QuitExitCode();
-
-    // Every override, hook, listener and setting back to its default.
-    static void ResetForTests();
 };
 
 }  // namespace engine

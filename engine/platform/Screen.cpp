@@ -2,11 +2,13 @@
 
 #include <SDL2/SDL_video.h>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 
 namespace {
+// Per engine (CurrentState): a new engine starts with the default phone screen.
 struct ScreenState {
     int width = 1080;
     int height = 1920;
@@ -14,10 +16,7 @@ struct ScreenState {
     float pixelsPerPoint = 1;
     std::optional<ScreenOrientation> orientation;
 };
-ScreenState& S() {
-    static ScreenState s;
-    return s;
-}
+ScreenState& S() { return CurrentState<ScreenState>(); }
 }  // namespace
 
 const char* ScreenOrientationName(ScreenOrientation o) {
@@ -87,7 +86,5 @@ bool Screen::SyncFromWindow(SDL_Window* window) {
     if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) SetDpi(ddpi);
     return true;
 }
-
-void Screen::ResetForTests() { S() = ScreenState{}; }
 
 }  // namespace engine

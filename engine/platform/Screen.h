@@ -1,6 +1,7 @@
 #pragma once
 // The drawable area of the running app, in pixels, as set by the window backend (or by tests and
-// the scenario runner). Until a backend sets it, it is a 1080 x 1920 portrait phone screen.
+// the scenario runner). It belongs to the current engine; until a backend sets it, it is a
+// 1080 x 1920 portrait phone screen.
 #include <optional>
 
 struct SDL_Window;
@@ -33,8 +34,6 @@ public:
 
     // Reads drawable size, point scale and display dpi from an SDL window; false for null.
     static bool SyncFromWindow(SDL_Window* window);
-
-    static void ResetForTests();
 };
 
 }  // namespace engine

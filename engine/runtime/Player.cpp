@@ -26,11 +26,11 @@ Player::Player(PlayerOptions options) : m_Options(std::move(options)) {
     if (m_Options.headless) {
         auto clock = std::make_unique<ManualClock>();
         m_ManualClock = clock.get();
-        m_Engine = std::make_unique<Engine>(std::move(clock));
+        m_Engine = std::make_unique<Engine>(std::move(clock), m_Options.settings);
         m_Renderer = CreateRenderer(RendererKind::Software, m_Options.width, m_Options.height);
         m_Audio = AudioDevice::Open(AudioDeviceKind::Null);
     } else {
-        m_Engine = std::make_unique<Engine>();
+        m_Engine = std::make_unique<Engine>(nullptr, m_Options.settings);
         RendererOptions ro;
         ro.title = m_Options.title;
         m_Renderer = CreateRenderer(RendererKind::Window, m_Options.width, m_Options.height, ro);
@@ -61,10 +61,6 @@ Player::~Player() {
     ScreenCapture::SetHandlers(nullptr, nullptr);
     // Objects go while sound, input and drawing still exist.
     m_Engine->GetScene().DestroyAll();
-    m_Engine->RemovePhaseHook(m_RenderHook);
-    m_Engine->RemovePhaseHook(m_EventHook);
-    m_Engine->RemovePhaseHook(m_InputHook);
-    Input::Reset();
     m_Gui.reset();
     m_Engine.reset();
     m_Audio.reset();

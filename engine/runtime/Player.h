@@ -31,6 +31,7 @@ struct PlayerOptions {
     float fixedFrameTime = 1.0f / 60.0f;  // headless frame step
     bool debugGui = false;
     Color clearColor{0.09f, 0.086f, 0.114f, 1};  // the far wall, behind everything
+    EngineSettings settings;                      // handed to the player's engine
 };
 
 class Player {
@@ -78,9 +79,9 @@ private:
     std::function<void()> m_AfterFrame;
     bool m_DrawThisFrame = false;
     bool m_SdlVideo = false;
-    int m_InputHook = 0;
-    int m_EventHook = 0;
-    int m_RenderHook = 0;
+    PhaseHook m_InputHook;
+    PhaseHook m_EventHook;
+    PhaseHook m_RenderHook;
 };
 
 }  // namespace engine

@@ -1,14 +1,12 @@
 #include "game/core/ProgramState.h"
 
 #include "game/ads/ByteDanceManager.h"
-#include "game/data/GameDataManager.h"
 #include "host/admob/MobileAds.h"
 #include "host/bytedance/HostActivity.h"
 
 namespace quelt {
 
 void ResetProgramState() {
-    GameDataManager::ResetForTests();
     ByteDanceManager::ResetForTests();
     host::bytedance::HostActivity::Current().ResetForTests();
     host::admob::MobileAds::Shutdown();

@@ -2,8 +2,8 @@
 
 namespace quelt {
 
-// Puts the program's static state (the data store, the ad clients, the host bridge) back to how a
-// fresh process has it. The scenario runner's "restart" uses it between two players.
+// Puts the program's static state (the ad clients, the host bridge) back to how a fresh process has
+// it; the data store goes with its engine. The scenario runner's "restart" uses it between two players.
 void ResetProgramState();
 
 }  // namespace quelt

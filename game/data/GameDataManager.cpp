@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/core/AppConst.h"
 #include "game/core/GameManager.h"
@@ -14,16 +15,14 @@ using engine::Log;
 using engine::Str;
 
 namespace {
+// Per engine: a new engine (a restarted program) starts with nothing in memory.
 struct Store {
     std::unordered_map<std::string, std::unordered_map<std::string, GameData>> m_Datas;
     std::unordered_map<std::string, GameDataMap> m_SerialzeDatas;
     std::vector<std::string> m_Saveable;  // a stack; each name at most once
     GameDataManager::TableSource source;
 };
-Store& S() {
-    static Store s;
-    return s;
-}
+Store& S() { return engine::CurrentState<Store>(); }
 }  // namespace
 
 void GameDataManager::SetTableSource(TableSource source) { S().source = std::move(source); }

@@ -1,6 +1,7 @@
 #pragma once
 // Read-only data tables and the persistent key/value save files, all as strings. Save files live
-// in memory for the whole run and are written back once per frame when they changed.
+// in memory for the whole run and are written back once per frame when they changed. The store
+// belongs to the current engine: a new engine starts empty, as a new process would.
 #include <functional>
 #include <optional>
 #include <string>
@@ -41,6 +42,8 @@ public:
     static void SetTableSource(TableSource source);
     // The text of table `tableName` ("GameData_" + name in the gamedatas bundle), or nullopt.
     static std::optional<std::string> LoadTableText(const std::string& tableName);
+    // Empties the current engine's store, keeping the table source: a program restart within one
+    // engine. A new engine needs none of it.
     static void ResetForTests();
 
     void Update() override { SaveChanged(); }

@@ -80,14 +80,13 @@ void ScreenShot::LateUpdate() {
 void ScreenShot::Press() {
     // This frame has drawn the button already; the next one will not, so that one is captured.
     SetEnabled(false);
-    DropHook();
-    Ref<ScreenShot> self(this);
-    m_Hook = Engine::Current().AddPhaseHook(FramePhase::Input, [self] {
-        if (ScreenShot* s = self.Get()) {
-            s->DropHook();
-            s->Capture();
-        }
-    });
+    m_Hook = Engine::Current().AddPhaseHook(
+        FramePhase::Input,
+        [this] {
+            m_Hook.Reset();
+            Capture();
+        },
+        this);
     // Invokes keep running while the behaviour is disabled.
     Invoke("ShowAgain", kShowAgainAfter, [this] { SetEnabled(true); });
 }
@@ -100,13 +99,5 @@ void ScreenShot::Capture() {
     }
     TheCapture()(m_LastPath);
 }
-
-void ScreenShot::DropHook() {
-    if (!m_Hook) return;
-    if (Engine* e = Engine::TryCurrent()) e->RemovePhaseHook(m_Hook);
-    m_Hook = 0;
-}
-
-void ScreenShot::OnDestroy() { DropHook(); }
 
 }  // namespace quelt

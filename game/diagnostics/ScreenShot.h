@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 
@@ -39,7 +40,6 @@ public:
     };
 
     void LateUpdate() override;  // the GUI pass
-    void OnDestroy() override;
 
     // What the button does.
     void Press();
@@ -56,9 +56,8 @@ public:
 
 private:
     void Capture();
-    void DropHook();
 
-    int m_Hook = 0;
+    engine::PhaseHook m_Hook;  // the capture on the frame after a press; goes with this button
     engine::Rect m_ButtonRect;
     std::string m_LastPath;
 };

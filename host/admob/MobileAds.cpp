@@ -74,8 +74,7 @@ struct State {
     // Delayed tasks wait for the game's real time, not the wall clock: a headless run steps frames
     // faster than real time, and a load must take the same number of frames on every machine.
     std::multimap<double, std::function<void()>> held;
-    engine::Engine* hookEngine = nullptr;
-    int hook = 0;
+    engine::PhaseHook hook;  // releases the held tasks, on the engine they were posted on
     // The process ends with the worker stopped, never with a running thread object.
     ~State() {
         if (!worker) return;
@@ -146,10 +145,7 @@ void MobileAds::Post(std::function<void()> task, double delaySeconds) {
     if (e && !OnWorkerThread()) {
         State& s = S();
         std::lock_guard l(s.lock);
-        if (s.hookEngine != e) {
-            s.hookEngine = e;
-            s.hook = e->AddPhaseHook(engine::FramePhase::Input, [] { ReleaseDue(); });
-        }
+        if (s.hook.GetEngine() != e) s.hook = e->AddPhaseHook(engine::FramePhase::Input, [] { ReleaseDue(); });
         if (delaySeconds > 0) {
             s.held.emplace(engine::Time::UnscaledTime() + delaySeconds, std::move(task));
             return;
@@ -241,9 +237,7 @@ void MobileAds::Shutdown() {
     RewardBasedVideoAd::Instance().ResetForTests();
     std::lock_guard l(S().lock);
     S().held.clear();
-    if (S().hookEngine && engine::Engine::TryCurrent() == S().hookEngine) S().hookEngine->RemovePhaseHook(S().hook);
-    S().hookEngine = nullptr;
-    S().hook = 0;
+    S().hook.Reset();
     S().settings = AdMobSettings{};
     S().appId.clear();
     S().initialised = false;

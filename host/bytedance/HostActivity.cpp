@@ -47,9 +47,8 @@ double HostActivity::Now() { return engine::Engine::TryCurrent() ? engine::Time:
 
 void HostActivity::EnsureHook() {
     engine::Engine* e = engine::Engine::TryCurrent();
-    if (!e || e == m_HookEngine) return;
-    m_HookEngine = e;
-    m_Hook = e->AddPhaseHook(engine::FramePhase::Input, [] { HostActivity::Current().Pump(); });
+    if (!e || e == m_Hook.GetEngine()) return;
+    m_Hook = e->AddPhaseHook(engine::FramePhase::Input, [this] { Pump(); });
 }
 
 HostActivity::Slot& HostActivity::SlotFor(const std::string& codeId, admob::AdKind kind) {
@@ -192,9 +191,7 @@ void HostActivity::Pump() {
 }
 
 void HostActivity::ResetForTests() {
-    if (m_HookEngine && engine::Engine::TryCurrent() == m_HookEngine) engine::Engine::Current().RemovePhaseHook(m_Hook);
-    m_HookEngine = nullptr;
-    m_Hook = 0;
+    m_Hook.Reset();
     m_Settings = ByteDanceSettings{};
     m_Initialised = false;
     m_Slots.clear();

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/scene/Object.h"
 #include "host/admob/AdMobTypes.h"
 #include "host/admob/HouseAdOverlay.h"
@@ -68,8 +69,7 @@ private:
     std::vector<std::string> m_CallLog;
     engine::Ref<admob::HouseAdOverlay> m_Banner;
     engine::Ref<admob::HouseAdOverlay> m_Video;
-    void* m_HookEngine = nullptr;
-    int m_Hook = 0;
+    engine::PhaseHook m_Hook;  // Pump on the engine the game runs on
 };
 
 }  // namespace host::bytedance

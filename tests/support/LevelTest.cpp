@@ -92,13 +92,6 @@ void LevelTest::SetUp() {
     fs::create_directories(g.root);
 
     ResetProgramState();
-    engine::Application::ResetForTests();
-    engine::Application::SetPersistentDataPathOverride(g.root.string());
-    engine::Application::SetStreamingAssetsPathOverride(std::string(QUELT_BUILD_DIR) + "/StreamingAssets");
-    engine::Input::Reset();
-    g.eventListener = engine::EventLog::AddListener([this](const std::string& kind, const nlohmann::json& fields) {
-        m_Game->events.emplace_back(kind, fields);
-    });
     g.logListener = engine::Log::AddListener([this](const std::string& message, const std::string&, engine::LogType type) {
         if (type == engine::LogType::Log || type == engine::LogType::Warning) return;
         std::lock_guard lock(m_Game->logMutex);
@@ -109,7 +102,13 @@ void LevelTest::SetUp() {
     options.headless = true;
     options.width = 1080;
     options.height = 1920;
+    // A fresh player is a fresh engine: input, screen, services and the event log start anew.
+    options.settings.persistentDataPath = g.root.string();
+    options.settings.streamingAssetsPath = std::string(QUELT_BUILD_DIR) + "/StreamingAssets";
     g.player = std::make_unique<engine::Player>(options);
+    g.eventListener = engine::EventLog::AddListener([this](const std::string& kind, const nlohmann::json& fields) {
+        m_Game->events.emplace_back(kind, fields);
+    });
     app::BuildGameStartScene(*g.player);
     for (int i = 0; i < kStartUpFrames && !OpenWindowOf<Window_Start>(WindowName::Window_Start); ++i) g.player->Frame();
     ASSERT_NE(OpenWindowOf<Window_Start>(WindowName::Window_Start), nullptr)
@@ -119,15 +118,14 @@ void LevelTest::SetUp() {
 void LevelTest::TearDown() {
     if (!m_Game) return;
     Game& g = *m_Game;
-    g.player.reset();  // every object goes while sound and input still exist
     engine::EventLog::RemoveListener(g.eventListener);
+    g.player.reset();  // every object goes while sound and input still exist
     engine::Log::RemoveListener(g.logListener);
     {
         std::lock_guard lock(g.logMutex);
         for (const std::string& e : g.errors) ADD_FAILURE() << "logged: " << e;
     }
     ResetProgramState();
-    engine::Application::ResetForTests();
     std::error_code ec;
     fs::remove_all(g.root, ec);
     m_Game.reset();

@@ -42,9 +42,8 @@ ScenarioRunner::ScenarioRunner(RunnerOptions options, std::function<void(engine:
     : m_Options(std::move(options)), m_StartScene(std::move(startScene)), m_Out(out) {
     if (!m_Options.dataDir.empty()) {
         engine::FileSystem::MakeDirectories(m_Options.dataDir);
-        Application::SetPersistentDataPathOverride(m_Options.dataDir);
+        m_Settings.persistentDataPath = m_Options.dataDir;
     }
-    m_EventListener = engine::EventLog::AddListener([this](const std::string& kind, const json& fields) { Record(kind, fields); });
     m_LogListener = engine::Log::AddListener([this](const std::string& m, const std::string&, engine::LogType t) {
         if (t == engine::LogType::Log) return;
         Record(t == engine::LogType::Warning ? "warning" : "error", {{"message", m}, {"type", engine::LogTypeName(t)}});
@@ -52,8 +51,7 @@ ScenarioRunner::ScenarioRunner(RunnerOptions options, std::function<void(engine:
 }
 
 ScenarioRunner::~ScenarioRunner() {
-    m_Player.reset();
-    engine::EventLog::RemoveListener(m_EventListener);
+    m_Player.reset();  // its event listener goes with its engine
     engine::Log::RemoveListener(m_LogListener);
 }
 
@@ -85,7 +83,10 @@ void ScenarioRunner::Start() {
     po.headless = true;
     po.width = m_Options.width;
     po.height = m_Options.height;
+    po.settings = m_Settings;
     m_Player = std::make_unique<engine::Player>(po);
+    // Each player's engine has its own event log; this one hears everything from its start.
+    engine::EventLog::AddListener([this](const std::string& kind, const json& fields) { Record(kind, fields); });
     m_StartScene(*m_Player);
 }
 
@@ -156,23 +157,28 @@ bool ScenarioRunner::Execute(const Command& c) {
     if (v == "language") {
         engine::SystemLanguage lang = engine::SystemLanguageFromName(a[0]);
         if (lang == engine::SystemLanguage::Unknown && a[0] != "Unknown") return Fail(c, "unknown language \"" + a[0] + "\"");
-        Application::SetSystemLanguageOverride(lang);
+        m_Settings.systemLanguage = lang;
+        if (m_Player) m_Player->GetEngine().Settings().systemLanguage = lang;
         return true;
     }
     if (v == "network") {
-        Application::SetReachabilityOverride(a[0] == "on" ? engine::NetworkReachability::ViaLocalAreaNetwork
-                                                          : engine::NetworkReachability::NotReachable);
+        m_Settings.reachability =
+            a[0] == "on" ? engine::NetworkReachability::ViaLocalAreaNetwork : engine::NetworkReachability::NotReachable;
+        if (m_Player) m_Player->GetEngine().Settings().reachability = m_Settings.reachability;
         return true;
     }
     if (v == "prepare-save") {
         if (m_Started) return Fail(c, "prepare-save must come before the first frame");
-        std::string path = engine::FileSystem::Join(Application::PersistentDataPath(), "GameGlobal");
+        // No player yet: the folder the first one will be given.
+        const std::string folder =
+            m_Settings.persistentDataPath.empty() ? Application::PersistentDataPath() : m_Settings.persistentDataPath;
+        std::string path = engine::FileSystem::Join(folder, "GameGlobal");
         quelt::GameDataMap map;
         if (auto bytes = engine::FileSystem::ReadText(path))
             if (auto text = quelt::DecodeSaveFile(*bytes))
                 if (auto old = quelt::ParseSaveJson(*text)) map = *old;
         map.GetOrAdd(a[0]).Data = {a[1]};
-        engine::FileSystem::MakeDirectories(Application::PersistentDataPath());
+        engine::FileSystem::MakeDirectories(folder);
         if (!engine::FileSystem::WriteAtomic(path, quelt::EncodeSaveFile(quelt::SaveJson(map))))
             return Fail(c, "cannot write the save file");
         return true;

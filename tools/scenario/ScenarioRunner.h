@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Engine.h"
 #include "tools/scenario/ScenarioScript.h"
 
 namespace engine {
@@ -56,12 +57,14 @@ private:
     void Start();
 
     RunnerOptions m_Options;
+    // What each player's engine is started with; the language and network commands change it,
+    // so a restart keeps them as a relaunch on the same phone would.
+    engine::EngineSettings m_Settings;
     std::function<void(engine::Player&)> m_StartScene;
     std::ostream& m_Out;
     std::unique_ptr<engine::Player> m_Player;
     std::vector<nlohmann::json> m_Events;
     size_t m_Mark = 0;
-    int m_EventListener = 0;
     int m_LogListener = 0;
     bool m_Started = false;
     std::string m_Failure;

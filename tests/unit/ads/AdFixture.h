@@ -42,13 +42,12 @@ protected:
         m_Engine.GetScene().DestroyAll();
         host::bytedance::HostActivity::Current().ResetForTests();
         ByteDanceManager::ResetForTests();
-        engine::Screen::ResetForTests();
         GameFixture::TearDown();
     }
 
     // Starts the game with the scripted settings; the first loads have reported when it returns.
     AdManager* Start(engine::SystemLanguage language = engine::SystemLanguage::English) {
-        engine::Application::SetSystemLanguageOverride(language);
+        m_Engine.Settings().systemLanguage = language;
         host::admob::MobileAds::Configure(m_Mob);
         host::bytedance::HostActivity::Current().Configure(m_Host);
         WriteBundles({{"LevelInfo", kLevelInfo}, {"Language", kLanguage}}, {"bgm_main", "effect_click"});

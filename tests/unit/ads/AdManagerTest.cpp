@@ -247,8 +247,8 @@ TEST_P(AdOfflineTest, OfflinePastLevelThreeShowsTheNoticeEveryFrameItIsNotShowin
     const OfflineCase& c = GetParam();
     Start();
     if (c.levelMax) GameDataManager::SetSerializeData(SerializeFile::GameGlobal, AppConst::KeyLevelMax, c.levelMax);
-    engine::Application::SetReachabilityOverride(c.online ? engine::NetworkReachability::ViaLocalAreaNetwork
-                                                          : engine::NetworkReachability::NotReachable);
+    m_Engine.Settings().reachability =
+        c.online ? engine::NetworkReachability::ViaLocalAreaNetwork : engine::NetworkReachability::NotReachable;
     int before = CountWhere("ad_notice", "text", int(LanguageID::TxtLackNet));
     Frames(3);
     EXPECT_EQ(CountWhere("ad_notice", "text", int(LanguageID::TxtLackNet)) - before, c.noticesIn3Frames);

@@ -17,7 +17,7 @@ class ByteDanceLanguageTest : public AdFixture, public ::testing::WithParamInter
 
 TEST_P(ByteDanceLanguageTest, OnlySimplifiedChineseReachesTheHost) {
     engine::SystemLanguage lang = GetParam();
-    engine::Application::SetSystemLanguageOverride(lang);
+    m_Engine.Settings().systemLanguage = lang;
     ByteDanceManager::Init("app", "Morvane_android", false);
     bool cn = lang == engine::SystemLanguage::ChineseSimplified;
     EXPECT_EQ(ByteDanceManager::CN, cn);
@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, ByteDanceLanguageTest,
                                            engine::SystemLanguage::Chinese, engine::SystemLanguage::English));
 
 TEST_F(AdFixture, BeforeInitNothingReachesTheHost) {
-    engine::Application::SetSystemLanguageOverride(engine::SystemLanguage::ChineseSimplified);
+    m_Engine.Settings().systemLanguage = engine::SystemLanguage::ChineseSimplified;
     bool anyShow = true;
     AllOperations(anyShow);
     EXPECT_FALSE(anyShow);

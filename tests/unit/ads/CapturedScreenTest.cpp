@@ -81,7 +81,6 @@ TEST(CapturedScreenComponent, EnablingCapturesBlursAndShowsTheScreen) {
     engine::ScreenCapture::SetHandlers(nullptr, nullptr);
     EXPECT_FALSE(cap->Capture());
     EXPECT_NE(cap->GetTexture(), nullptr) << "a failed capture keeps the old picture";
-    engine::Screen::ResetForTests();
 }
 
 }  // namespace

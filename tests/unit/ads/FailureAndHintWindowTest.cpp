@@ -64,7 +64,7 @@ protected:
     // Starts the game with the real failure and hint templates and opens level 0. `pictures`
     // puts the icon "Level0A0" and the answer picture "Level0D" (320 x 200) in the textures bundle.
     Window_Game* StartLevel(bool pictures = false) {
-        engine::Application::SetSystemLanguageOverride(engine::SystemLanguage::English);
+        m_Engine.Settings().systemLanguage = engine::SystemLanguage::English;
         host::admob::MobileAds::Configure(m_Mob);
         host::bytedance::HostActivity::Current().Configure(m_Host);
         WriteBundles({{"LevelInfo", kLevelInfo}, {"Language", kLanguageRows}},

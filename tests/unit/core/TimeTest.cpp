@@ -134,7 +134,7 @@ TEST_F(TimeTest, FixedStepsPerFrame) {
         Time::SetTimeScale(c.scale);
         auto* b = GameObject::Create("f")->AddComponent<FixedCounter>();
         int hooks = 0;
-        e.AddPhaseHook(FramePhase::FixedStep, [&] { ++hooks; });
+        PhaseHook hook = e.AddPhaseHook(FramePhase::FixedStep, [&] { ++hooks; });
         for (int i = 0; i < c.frames; ++i) e.StepFrame(c.frame);
         EXPECT_EQ(b->fixed, c.expected) << "fixed " << c.fixed << " frame " << c.frame << " scale " << c.scale;
         EXPECT_EQ(hooks, c.expected);
@@ -146,7 +146,7 @@ TEST_F(TimeTest, FixedStepsPerFrame) {
 
 TEST_F(TimeTest, DeltaTimeOutsideTheFixedStepIsTheFrameDelta) {
     float seen = -1;
-    engine.AddPhaseHook(FramePhase::Render, [&] { seen = Time::DeltaTime(); });
+    PhaseHook hook = engine.AddPhaseHook(FramePhase::Render, [&] { seen = Time::DeltaTime(); });
     Time::SetFixedDeltaTime(0.01f);
     Frame(0.05f);
     EXPECT_FLOAT_EQ(seen, 0.05f);
@@ -170,31 +170,20 @@ TEST_F(TimeTest, FrameOrder) {
     Time::SetFixedDeltaTime(0.02f);
     auto* go = GameObject::Create("probe");
     go->AddComponent<OrderProbe>()->out = &seq;
-    engine.AddPhaseHook(FramePhase::FixedStep, [&] { seq.push_back("FixedHook"); });
-    engine.AddPhaseHook(FramePhase::Input, [&] { seq.push_back("Input"); });
-    engine.AddPhaseHook(FramePhase::Render, [&] {
-        seq.push_back("Render");
-        Object::Destroy(go);
-    });
-    engine.AddPhaseHook(FramePhase::EndOfFrame, [&] { seq.push_back("EndOfFrame"); });
+    PhaseHook hooks[] = {
+        engine.AddPhaseHook(FramePhase::FixedStep, [&] { seq.push_back("FixedHook"); }),
+        engine.AddPhaseHook(FramePhase::Input, [&] { seq.push_back("Input"); }),
+        engine.AddPhaseHook(FramePhase::Render,
+                            [&] {
+                                seq.push_back("Render");
+                                Object::Destroy(go);
+                            }),
+        engine.AddPhaseHook(FramePhase::EndOfFrame, [&] { seq.push_back("EndOfFrame"); }),
+    };
     Frame(0.02f);
     const std::vector<std::string> expected = {"Start",  "FixedUpdate", "FixedHook", "Input",     "Update",
                                                "Invoke", "LateUpdate",  "Render",    "OnDestroy", "EndOfFrame"};
     EXPECT_EQ(seq, expected);
-}
-
-TEST_F(TimeTest, PhaseHooksCanBeRemovedAlsoFromInsideAHook) {
-    int a = 0, b = 0;
-    int idB = 0;
-    engine.AddPhaseHook(FramePhase::Render, [&] {
-        ++a;
-        engine.RemovePhaseHook(idB);
-    });
-    idB = engine.AddPhaseHook(FramePhase::Render, [&] { ++b; });
-    Frame();
-    Frame();
-    EXPECT_EQ(a, 2);
-    EXPECT_EQ(b, 1) << "removed during the frame it still ran in (the frame had copied the list)";
 }
 
 TEST(EngineCurrent, NestedEnginesRestoreThePrevious) {

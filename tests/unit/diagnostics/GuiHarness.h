@@ -29,11 +29,11 @@ protected:
         Log::SetEcho(false);
         Screen::SetSize(kWidth, kHeight);
         renderer = CreateRenderer(RendererKind::Software, kWidth, kHeight);
-        engine.AddPhaseHook(FramePhase::Input, [this] {
+        inputHook = engine.AddPhaseHook(FramePhase::Input, [this] {
             gui.SetPointer(pointer, pressed);
             gui.NewFrame(Time::UnscaledDeltaTime(), kWidth, kHeight);
         });
-        engine.AddPhaseHook(FramePhase::Render, [this] {
+        renderHook = engine.AddPhaseHook(FramePhase::Render, [this] {
             DrawList list;
             Canvas::BuildAllDrawLists(list, {float(kWidth), float(kHeight)});
             gui.Render(list);
@@ -45,7 +45,6 @@ protected:
         });
     }
     ~GuiHarness() override {
-        Screen::ResetForTests();
         Log::SetEcho(true);
     }
 
@@ -78,6 +77,7 @@ protected:
     Vector2 pointer{-100, -100};
     bool pressed = false;
     size_t lastCommands = 0;
+    PhaseHook inputHook, renderHook;
 };
 
 inline bool RegionIs(const std::vector<Color32>& px, int width, Rect r, Color32 c) {

@@ -27,9 +27,8 @@ protected:
               (std::string("screenshot-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
-        Application::SetPersistentDataPathOverride(dir.string());
+        engine.Settings().persistentDataPath = dir.string();
     }
-    void TearDown() override { Application::SetPersistentDataPathOverride(std::nullopt); }
 
     std::vector<fs::path> Pictures() const {
         std::vector<fs::path> out;

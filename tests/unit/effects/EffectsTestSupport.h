@@ -55,7 +55,7 @@ protected:
         canvas = canvasGo->AddComponent<Canvas>();
         canvas->SetScreenSize({1080, 1920});
         events = GameObject::Create("EventSystem")->AddComponent<EventSystem>();
-        engine.AddPhaseHook(FramePhase::Input, [this] {
+        m_Feed = engine.AddPhaseHook(FramePhase::Input, [this] {
             if (EventSystem* es = EventSystem::Current()) es->ProcessPointers(m_Pending);
         });
     }
@@ -81,6 +81,7 @@ protected:
     Canvas* canvas = nullptr;
     EventSystem* events = nullptr;
     std::vector<PointerRecord> m_Pending;
+    PhaseHook m_Feed;
 };
 
 }  // namespace fxtest

@@ -25,7 +25,7 @@ protected:
         root->AddComponent<CanvasScaler>()->SetReferenceResolution({1080, 1920});
         canvas->SetScreenSize({float(kW), float(kH)});
         events = GameObject::Create("EventSystem")->AddComponent<EventSystem>();
-        engine.AddPhaseHook(FramePhase::Input, [this] { events->ProcessPointers(pending); });
+        feed = engine.AddPhaseHook(FramePhase::Input, [this] { events->ProcessPointers(pending); });
         rootT = root->GetTransform();
     }
     GameObject* Panel(const std::string& name, Vector2 size, Transform* parent) {
@@ -43,6 +43,7 @@ protected:
     Transform* rootT = nullptr;
     std::vector<PointerRecord> pending;
     std::vector<std::unique_ptr<Texture2D>> textures;
+    PhaseHook feed;
 };
 
 // The prize under the foil: warm stripes and a ring.

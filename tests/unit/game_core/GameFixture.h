@@ -29,10 +29,12 @@ protected:
                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_Root);
         fs::create_directories(m_Root / "data");
-        engine::Application::ResetForTests();
-        engine::Application::SetPersistentDataPathOverride((m_Root / "data").string());
-        engine::Application::SetStreamingAssetsPathOverride((m_Root / "streaming").string());
-        GameDataManager::ResetForTests();
+        // Each test has its own engine, so every service and the data store start from their
+        // defaults; a test that starts over (TearDown, SetUp) on the same engine starts them over.
+        m_Engine.ResetStates();
+        m_Engine.Settings() = {};
+        m_Engine.Settings().persistentDataPath = (m_Root / "data").string();
+        m_Engine.Settings().streamingAssetsPath = (m_Root / "streaming").string();
         m_EventId = engine::EventLog::AddListener([this](const std::string& k, const nlohmann::json& f) {
             m_Events.push_back({k, f});
         });
@@ -42,7 +44,6 @@ protected:
     void TearDown() override {
         m_Engine.GetScene().DestroyAll();
         engine::EventLog::RemoveListener(m_EventId);
-        engine::Application::ResetForTests();
         fs::remove_all(m_Root);
     }
 

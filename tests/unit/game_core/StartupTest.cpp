@@ -126,8 +126,9 @@ TEST_F(SoundTest, VolumesAreSavedAndAppliedAtTheNextStart) {
     EXPECT_FLOAT_EQ(m_Sound->m_ASEffect->GetVolume(), 0);
     EXPECT_FLOAT_EQ(m_Sound->m_ASEffectLoop->GetVolume(), 0);
     Frames(1);
-    // A restart of the program: the store reads the file written at the end of the frame.
-    GameDataManager::ResetForTests();
+    // A restart of the program: a new engine on the same folders, whose store reads the file written
+    // at the end of the frame.
+    engine::Engine restarted(std::make_unique<engine::ManualClock>(), m_Engine.Settings());
     GameDataManager::InitSerializeData({SerializeFile::GameGlobal});
     EXPECT_EQ(GameDataManager::GetSerializeData(SerializeFile::GameGlobal, AppConst::KeySoundEffect, "1"), "0");
     EXPECT_EQ(GameDataManager::GetSerializeData(SerializeFile::GameGlobal, AppConst::KeySoundBGM, "1"), "0.5");

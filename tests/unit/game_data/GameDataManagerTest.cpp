@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "engine/core/EventLog.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FileSystem.h"
@@ -29,23 +30,28 @@ protected:
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_Dir);
         fs::create_directories(m_Dir);
-        engine::Application::SetPersistentDataPathOverride(m_Dir.string());
-        GameDataManager::ResetForTests();
+        m_Writes = 0;
+        Restart();
+        engine::Log::SetEcho(false);
+    }
+    void TearDown() override {
+        m_Engine.reset();
+        engine::Log::SetEcho(true);
+        fs::remove_all(m_Dir);
+    }
+    // A program start on the test's folder: a new engine, so an empty store.
+    void Restart() {
+        m_Engine.reset();  // first: engines are current in the order they were made
+        engine::EngineSettings settings;
+        settings.persistentDataPath = m_Dir.string();
+        m_Engine = std::make_unique<engine::Engine>(std::make_unique<engine::ManualClock>(), settings);
         GameDataManager::SetTableSource([](const std::string& name) -> std::optional<std::string> {
             if (name == "LevelInfo") return R"({"Datas":[{"Data":["0","Level0"]},{"Data":["1","Level1"]}]})";
             return std::nullopt;
         });
-        m_Writes = 0;
-        m_EventId = engine::EventLog::AddListener([this](const std::string& kind, const nlohmann::json&) {
+        engine::EventLog::AddListener([this](const std::string& kind, const nlohmann::json&) {
             if (kind == "save_written") ++m_Writes;
         });
-        engine::Log::SetEcho(false);
-    }
-    void TearDown() override {
-        engine::EventLog::RemoveListener(m_EventId);
-        engine::Log::SetEcho(true);
-        engine::Application::SetPersistentDataPathOverride(std::nullopt);
-        fs::remove_all(m_Dir);
     }
     // What is on disk, read back without the store.
     std::optional<GameDataMap> OnDisk() const {
@@ -54,9 +60,9 @@ protected:
         auto json = DecodeSaveFile(*bytes);
         return json ? ParseSaveJson(*json) : std::nullopt;
     }
+    std::unique_ptr<engine::Engine> m_Engine;
     fs::path m_Dir;
     int m_Writes = 0;
-    int m_EventId = 0;
 };
 
 TEST_F(GameDataManagerTest, FreshStartHasDefaultsAndCreatesTheFileAtTheFirstChange) {
@@ -107,7 +113,7 @@ TEST_F(GameDataManagerTest, WrittenFileReadsBackEqualAfterARestart) {
     GameDataManager::SetSerializeDatas(kFile, "Pair", {"x", "y"});
     GameDataManager::SetSerializeData(kFile, "Language", "5");
     GameDataManager::SaveChanged();
-    GameDataManager::ResetForTests();
+    Restart();
     GameDataManager::InitSerializeData({kFile});
     EXPECT_EQ(GameDataManager::GetSerializeDatas(kFile, "Pair", {}), (std::vector<std::string>{"x", "y"}));
     EXPECT_EQ(GameDataManager::GetSerializeData(kFile, "Level3Death", "0"), "4");
@@ -120,7 +126,7 @@ TEST_F(GameDataManagerTest, UnreadableSavesAreKeptAsideAndTheStoreStartsEmpty) {
         {"base64 of something else", "\xEF\xBB\xBF" + std::string("WzEsMiwzXQ==")},  // [1,2,3]
     };
     for (auto& c : cases) {
-        GameDataManager::ResetForTests();
+        Restart();
         for (auto& e : fs::directory_iterator(m_Dir)) fs::remove(e.path());
         std::ofstream(m_Dir / kFile, std::ios::binary) << c.bytes;
         GameDataManager::InitSerializeData({kFile});
@@ -159,7 +165,7 @@ TEST_F(GameDataManagerTest, AKillDuringWritesNeverLeavesAnUndecodableFile) {
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            GameDataManager::ResetForTests();
+            Restart();
             GameDataManager::InitSerializeData({kFile});
             for (int i = 0;; ++i) {
                 // Growing values so that every write differs in size.

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "game/core/AppConst.h"
@@ -22,8 +23,22 @@ protected:
         m_Dir = fs::temp_directory_path() / ("quelt-lang-" + std::to_string(::getpid()));
         fs::remove_all(m_Dir);
         fs::create_directories(m_Dir);
-        Application::SetPersistentDataPathOverride(m_Dir.string());
-        GameDataManager::ResetForTests();
+        m_Settings.persistentDataPath = m_Dir.string();
+        NewEngine();
+    }
+    void TearDown() override {
+        m_Engine.reset();
+        fs::remove_all(m_Dir);
+    }
+    // A program start on the same folder: a new engine has an empty store and reads the saves again.
+    void Restart() {
+        GameDataManager::SaveChanged();
+        NewEngine();
+        LanguageManager::Instance().Init();
+    }
+    void NewEngine() {
+        m_Engine.reset();  // first: engines are current in the order they were made
+        m_Engine = std::make_unique<engine::Engine>(std::make_unique<engine::ManualClock>(), m_Settings);
         GameDataManager::SetTableSource([](const std::string& name) -> std::optional<std::string> {
             if (name != "Language") return std::nullopt;
             return R"({"Datas":[
@@ -32,17 +47,8 @@ protected:
         });
         GameDataManager::InitSerializeData({SerializeFile::GameGlobal});
     }
-    void TearDown() override {
-        Application::SetSystemLanguageOverride(std::nullopt);
-        Application::SetPersistentDataPathOverride(std::nullopt);
-        fs::remove_all(m_Dir);
-    }
-    void Restart() {
-        GameDataManager::SaveChanged();
-        GameDataManager::ResetForTests();
-        GameDataManager::InitSerializeData({SerializeFile::GameGlobal});
-        LanguageManager::Instance().Init();
-    }
+    engine::EngineSettings m_Settings;  // what every engine of the test starts with
+    std::unique_ptr<engine::Engine> m_Engine;
     fs::path m_Dir;
 };
 
@@ -53,7 +59,7 @@ TEST_F(LanguageManagerTest, SystemLanguagePicksTheColumnUntilThePlayerChangesIt)
         {SystemLanguage::German, 2, "Deaths: {0}"}, {SystemLanguage::English, 2, "Deaths: {0}"}};
     auto& lm = LanguageManager::Instance();
     for (auto& c : cases) {
-        Application::SetSystemLanguageOverride(c.system);
+        m_Settings.systemLanguage = c.system;
         Restart();
         EXPECT_EQ(lm.m_LanguageNow, c.column);
         EXPECT_EQ(lm.GetLanguage(LanguageID::TxtDeathCount), c.text);
@@ -61,11 +67,11 @@ TEST_F(LanguageManagerTest, SystemLanguagePicksTheColumnUntilThePlayerChangesIt)
         EXPECT_EQ(GameDataManager::GetSerializeData(SerializeFile::GameGlobal, AppConst::KeyLanguage, "none"), "none")
             << "the first-start choice is not saved";
     }
-    Application::SetSystemLanguageOverride(SystemLanguage::Japanese);
+    m_Settings.systemLanguage = SystemLanguage::Japanese;
     Restart();
     lm.ChangeLanguage();
     EXPECT_EQ(lm.m_LanguageNow, 4);
-    Application::SetSystemLanguageOverride(SystemLanguage::English);
+    m_Settings.systemLanguage = SystemLanguage::English;
     Restart();
     EXPECT_EQ(lm.m_LanguageNow, 4) << "the saved choice wins over the system language";
     EXPECT_EQ(lm.GetLanguage(LanguageID::TxtNotGetAch), "미획득");

@@ -87,12 +87,11 @@ protected:
         auto& reg = engine::ComponentRegistry::Instance();
         reg.Register<ProbeWindow>("ProbeWindow");
         if (!reg.Find("LevelBase")) reg.Register<LevelBase>("LevelBase");
-        engine::Application::SetSystemLanguageOverride(engine::SystemLanguage::English);
+        m_Engine.Settings().systemLanguage = engine::SystemLanguage::English;
     }
     void TearDown() override {
         engine::Time::SetTimeScale(1);
         GameFixture::TearDown();
-        engine::Screen::ResetForTests();
     }
     // Starts the game on a screen of the given size with the probe windows as "Window_Hint"
     // (kept) and "Window_Result" (destroyed on close).

@@ -64,7 +64,7 @@ TEST_F(Acceleration, ShakeKeyGivesAShortAlternatingBurst) {
 
 TEST_F(Acceleration, ShakeAddsToTheTiltAndLastsTheSameRealTimeAtAnyFrameRate) {
     for (float fps : {30.f, 60.f, 144.f}) {
-        Input::Reset();
+        Restart();
         Send(Key(true, SDLK_RIGHT));
         Send(Key(true, SDLK_s));
         float dt = 1.f / fps;
@@ -100,7 +100,7 @@ TEST_F(Acceleration, QuickWheelWiggleShakesButScrollingDoesNot) {
         bool alternate;
     };
     for (auto c : {Case{"fast scrolling one way", 5, 1, false}, Case{"slow wiggle", 1, 30, true}}) {
-        Input::Reset();
+        Restart();
         for (int i = 0; i < 12; ++i) {
             Send(Wheel(0, c.alternate && i % 2 ? -c.notches : c.notches));
             for (int f = 0; f < c.framesBetween; ++f) {
@@ -114,7 +114,7 @@ TEST_F(Acceleration, QuickWheelWiggleShakesButScrollingDoesNot) {
 
 TEST_F(Acceleration, QuickRightDragShakesButSlowOrLeftDragDoesNot) {
     auto drag = [&](Uint8 button, int stepPixels, int framesPerStep) {
-        Input::Reset();
+        Restart();
         Send(MouseButton(true, 100, 300, button));
         int x = 100;
         bool shook = false;
@@ -135,9 +135,9 @@ TEST_F(Acceleration, QuickRightDragShakesButSlowOrLeftDragDoesNot) {
     EXPECT_FALSE(drag(SDL_BUTTON_RIGHT, 150, 30));  // the same travel, slowly
     EXPECT_FALSE(drag(SDL_BUTTON_LEFT, 150, 1));    // left drags are for the game
     Input::SetShakeGesturesEnabled(false);
-    Input::Reset();
-    EXPECT_TRUE(drag(SDL_BUTTON_RIGHT, 150, 1));    // Reset turns gestures back on
-    Input::Reset();
+    Restart();
+    EXPECT_TRUE(drag(SDL_BUTTON_RIGHT, 150, 1));    // a new engine has gestures on again
+    Restart();
     Input::SetShakeGesturesEnabled(false);
     Send(MouseButton(true, 100, 300, SDL_BUTTON_RIGHT));
     for (int i = 0; i < 6; ++i) {

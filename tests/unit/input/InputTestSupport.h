@@ -86,22 +86,20 @@ inline SDL_Event Sensor(Sint32 which, float x, float y, float z) {
 // normalised (u, v) -> (800 u, 600 - 600 v).
 class InputFrames : public ::testing::Test {
 protected:
-    void SetUp() override {
-        engine::Input::Reset();
-        engine::Screen::ResetForTests();
-        engine::Screen::SetSize(801, 601);
+    void SetUp() override { Restart(); }
+    void TearDown() override { m_Engine.reset(); }
+    // A new engine: input from its defaults, on the 801 x 601 screen.
+    void Restart() {
+        m_Engine.reset();  // first: engines are current in the order they were made
         m_Engine = std::make_unique<engine::Engine>(std::make_unique<engine::ManualClock>());
-        engine::Input::Attach(*m_Engine);
-    }
-    void TearDown() override {
-        m_Engine.reset();
-        engine::Input::Reset();
-        engine::Screen::ResetForTests();
+        engine::Screen::SetSize(801, 601);
+        m_InputHook = engine::Input::Attach(*m_Engine);
     }
     void Frame(float dt = 1.0f / 60.0f) { m_Engine->StepFrame(dt); }
     void Send(const SDL_Event& e) { EXPECT_TRUE(engine::Input::HandleSdlEvent(e)); }
 
     std::unique_ptr<engine::Engine> m_Engine;
+    engine::PhaseHook m_InputHook;
 };
 
 }  // namespace inputtest

@@ -9,11 +9,8 @@ namespace {
 
 class SdlTranslation : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Screen::ResetForTests();
-        Screen::SetSize(801, 601);
-    }
-    void TearDown() override { Screen::ResetForTests(); }
+    void SetUp() override { Screen::SetSize(801, 601); }
+    Engine engine{std::make_unique<ManualClock>()};  // holds the screen
 };
 
 std::string Describe(const std::vector<RawInputEvent>& events) {

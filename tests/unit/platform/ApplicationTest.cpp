@@ -13,22 +13,52 @@ using testsupport::TempFolder;
 
 namespace {
 
+// Each test runs on a fresh engine, so every service starts from its defaults.
 class ApplicationTest : public ::testing::Test {
 protected:
-    void SetUp() override { Application::ResetForTests(); }
-    void TearDown() override { Application::ResetForTests(); }
+    Engine engine{std::make_unique<ManualClock>()};
 };
 
-TEST_F(ApplicationTest, PlatformNameIsTheCompileTargetUnlessOverridden) {
+TEST_F(ApplicationTest, PlatformNameIsTheCompileTargetUnlessSet) {
 #if defined(__linux__) && !defined(__ANDROID__)
     EXPECT_EQ(Application::PlatformName(), "Linux");
     EXPECT_FALSE(Application::IsMobilePlatform());
 #endif
-    Application::SetPlatformNameOverride("Android");
+    engine.Settings().platformName = "Android";
     EXPECT_EQ(Application::PlatformName(), "Android");
     EXPECT_TRUE(Application::IsMobilePlatform());
-    Application::SetPlatformNameOverride(std::nullopt);
+    engine.Settings().platformName.clear();
     EXPECT_NE(Application::PlatformName(), "Android");
+}
+
+// The state is the engine's: a new one starts from defaults and the old one's comes back with it.
+TEST_F(ApplicationTest, ANewEngineStartsFromDefaults) {
+    int heard = 0, probes = 0;
+    Application::SetTargetFrameRate(30);
+    Application::SetRunInBackground(true);
+    Application::SetCompanyName("Acme");
+    Application::AddPauseListener([&](bool) { ++heard; });
+    Application::SetReachabilityProbe([&] { ++probes; return NetworkReachability::ViaCarrierDataNetwork; });
+    Application::NotifyPause(true);
+    Application::Quit(4);
+    {
+        Engine fresh(std::make_unique<ManualClock>());
+        EXPECT_EQ(Application::TargetFrameRate(), -1);
+        EXPECT_FALSE(Application::RunInBackground());
+        EXPECT_EQ(Application::CompanyName(), "Tervolin");
+        EXPECT_FALSE(Application::IsPaused());
+        EXPECT_FALSE(Application::IsQuitRequested());
+        Application::NotifyPause(false);
+        Application::NotifyPause(true);
+        EXPECT_EQ(heard, 1) << "the first engine's listener does not hear the second";
+        fresh.Settings().reachability = NetworkReachability::NotReachable;
+        EXPECT_EQ(Application::InternetReachability(), NetworkReachability::NotReachable);
+    }
+    EXPECT_EQ(Application::TargetFrameRate(), 30);
+    EXPECT_TRUE(Application::IsPaused());
+    EXPECT_EQ(Application::QuitExitCode(), 4);
+    EXPECT_EQ(Application::InternetReachability(), NetworkReachability::ViaCarrierDataNetwork);
+    EXPECT_EQ(probes, 1);
 }
 
 TEST_F(ApplicationTest, FrameRateAndBackgroundSettings) {
@@ -46,22 +76,22 @@ TEST_F(ApplicationTest, FrameRateAndBackgroundSettings) {
 
 // --- network --------------------------------------------------------------------------------
 
-TEST_F(ApplicationTest, ReachabilityOverrideWinsOverTheProbe) {
+TEST_F(ApplicationTest, ReachabilitySettingWinsOverTheProbe) {
     int probes = 0;
     Application::SetReachabilityProbe([&] { ++probes; return NetworkReachability::ViaLocalAreaNetwork; });
     for (auto r : {NetworkReachability::NotReachable, NetworkReachability::ViaCarrierDataNetwork}) {
-        Application::SetReachabilityOverride(r);
+        engine.Settings().reachability = r;
         EXPECT_EQ(Application::InternetReachability(), r);
     }
     EXPECT_EQ(probes, 0);
-    Application::SetReachabilityOverride(std::nullopt);
+    engine.Settings().reachability.reset();
     EXPECT_EQ(Application::InternetReachability(), NetworkReachability::ViaLocalAreaNetwork);
 }
 
 TEST_F(ApplicationTest, ReachabilityIsCheckedAtMostOncePerSecondOfRealTime) {
     auto clock = std::make_unique<ManualClock>();
     ManualClock* time = clock.get();
-    Engine engine(std::move(clock));
+    Engine inner(std::move(clock));
     int probes = 0;
     NetworkReachability machine = NetworkReachability::ViaLocalAreaNetwork;
     Application::SetReachabilityProbe([&] { ++probes; return machine; });
@@ -69,7 +99,7 @@ TEST_F(ApplicationTest, ReachabilityIsCheckedAtMostOncePerSecondOfRealTime) {
     for (int frame = 0; frame < 30; ++frame) {
         EXPECT_EQ(Application::InternetReachability(), NetworkReachability::ViaLocalAreaNetwork);
         time->Advance(0.02);
-        engine.StepFrame(0.02f);
+        inner.StepFrame(0.02f);
     }
     EXPECT_EQ(probes, 1);
 
@@ -110,7 +140,7 @@ TEST_F(ApplicationTest, PersistentDataPathChoosesAndCreatesTheFolder) {
     {
         ScopedEnv data("QUELT_DATA_DIR", tmp / "fromenv/");
         EXPECT_EQ(Application::PersistentDataPath(), tmp / "fromenv");
-        Application::SetPersistentDataPathOverride(tmp / "set");
+        engine.Settings().persistentDataPath = tmp / "set";
         EXPECT_EQ(Application::PersistentDataPath(), tmp / "set");
         EXPECT_TRUE(FileSystem::IsDirectory(tmp / "set"));
     }
@@ -119,7 +149,7 @@ TEST_F(ApplicationTest, PersistentDataPathChoosesAndCreatesTheFolder) {
 TEST_F(ApplicationTest, PersistentDataPathThatCannotBeMadeLogsOnce) {
     TempFolder tmp;
     ASSERT_TRUE(FileSystem::WriteAtomic(tmp / "blocker", "a file, not a folder"));
-    Application::SetPersistentDataPathOverride(tmp / "blocker/saves");
+    engine.Settings().persistentDataPath = tmp / "blocker/saves";
     LogRecorder log;
     EXPECT_EQ(Application::PersistentDataPath(), tmp / "blocker/saves");
     EXPECT_EQ(Application::PersistentDataPath(), tmp / "blocker/saves");
@@ -147,7 +177,7 @@ TEST_F(ApplicationTest, StreamingAssetsPathOrder) {
     }
     ScopedEnv env("QUELT_STREAMING_ASSETS", tmp / "assets");
     EXPECT_EQ(Application::StreamingAssetsPath(), tmp / "assets");
-    Application::SetStreamingAssetsPathOverride(tmp / "other");
+    engine.Settings().streamingAssetsPath = tmp / "other";
     EXPECT_EQ(Application::StreamingAssetsPath(), tmp / "other");
 }
 
@@ -204,7 +234,6 @@ TEST_F(ApplicationTest, PauseListenersHearChangesOnly) {
 }
 
 TEST_F(ApplicationTest, PauseListenerDiesWithItsOwner) {
-    Engine engine(std::make_unique<ManualClock>());
     auto* owner = GameObject::Create("Owner");
     int calls = 0, freeCalls = 0;
     Application::AddPauseListener([&](bool) { ++calls; }, owner);

@@ -1,6 +1,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include "engine/core/Engine.h"
 #include "engine/platform/Screen.h"
 #include "TestSupport.h"
 
@@ -8,10 +9,10 @@ using namespace engine;
 
 namespace {
 
+// The screen is the engine's: each test starts from the default one.
 class ScreenTest : public ::testing::Test {
 protected:
-    void SetUp() override { Screen::ResetForTests(); }
-    void TearDown() override { Screen::ResetForTests(); }
+    Engine engine{std::make_unique<ManualClock>()};
 };
 
 TEST_F(ScreenTest, OrientationFollowsTheSizeUntilTheDeviceSaysOtherwise) {

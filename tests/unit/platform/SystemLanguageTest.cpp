@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "engine/core/Engine.h"
 #include "engine/platform/Application.h"
 #include "TestSupport.h"
 
@@ -99,22 +100,27 @@ TEST(SystemLanguageSdl, FirstKnownEntryOfThePreferenceList) {
     EXPECT_EQ(LanguageFromSdlLocales(nullptr), SystemLanguage::Unknown);
 }
 
-TEST(ApplicationLanguage, ReadsTheSystemOnceAndHonoursTheOverride) {
-    Application::ResetForTests();
+TEST(ApplicationLanguage, ReadsTheSystemOnceAndHonoursTheSetting) {
     testsupport::ScopedEnv all("LC_ALL", std::nullopt), messages("LC_MESSAGES", std::nullopt),
         language("LANGUAGE", std::nullopt), lang("LANG", "ja_JP.UTF-8");
-    EXPECT_EQ(Application::GetSystemLanguage(), SystemLanguage::Japanese);
+    {
+        Engine engine(std::make_unique<ManualClock>());
+        EXPECT_EQ(Application::GetSystemLanguage(), SystemLanguage::Japanese);
 
-    Application::SetSystemLanguageOverride(SystemLanguage::ChineseSimplified);
-    EXPECT_EQ(Application::GetSystemLanguage(), SystemLanguage::ChineseSimplified);
-    Application::SetSystemLanguageOverride(std::nullopt);
+        engine.Settings().systemLanguage = SystemLanguage::ChineseSimplified;
+        EXPECT_EQ(Application::GetSystemLanguage(), SystemLanguage::ChineseSimplified);
+        engine.Settings().systemLanguage.reset();
 
-    // Kept from the first read: a language change mid-run does not re-read the system.
-    testsupport::ScopedEnv later("LANG", "fr_FR.UTF-8");
-    EXPECT_EQ(Application::GetSystemLanguage(), SystemLanguage::Japanese);
-    Application::ResetForTests();
-    EXPECT_EQ(Application::GetSystemLanguage(), SystemLanguage::French);
-    Application::ResetForTests();
+        // Kept from the first read: a language change mid-run does not re-read the system.
+        testsupport::ScopedEnv later("LANG", "fr_FR.UTF-8");
+        EXPECT_EQ(Application::GetSystemLanguage(), SystemLanguage::Japanese);
+        Engine fresh(std::make_unique<ManualClock>());
+        EXPECT_EQ(Application::GetSystemLanguage(), SystemLanguage::French) << "a new engine reads the system again";
+    }
+    EngineSettings korean;
+    korean.systemLanguage = SystemLanguage::Korean;
+    Engine given(std::make_unique<ManualClock>(), korean);
+    EXPECT_EQ(Application::GetSystemLanguage(), SystemLanguage::Korean);
 }
 
 }  // namespace
