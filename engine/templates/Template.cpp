@@ -296,6 +296,12 @@ public:
             Error(at, "\"fields\" must be an object");
             fields = &kEmpty;
         }
+        if (!type->templateDefaults.empty()) {
+            json merged = type->templateDefaults;
+            merged.update(*fields);
+            ownedFields.push_back(std::make_unique<json>(std::move(merged)));
+            fields = ownedFields.back().get();
+        }
         pending.push_back({comp, fields, scope, at, type});
     }
 
@@ -344,6 +350,7 @@ public:
     std::vector<std::string> errors;
     std::vector<std::unique_ptr<Scope>> scopes;
     std::vector<Pending> pending;
+    std::vector<std::unique_ptr<json>> ownedFields;  // component fields merged with their type's template defaults
     GameObject* firstRoot = nullptr;
     bool rootActive = true;
 };

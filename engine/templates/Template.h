@@ -18,6 +18,9 @@
 // are names, resolved by the caller (sprites from the textures bundle and so on). A nested
 // template keeps its own path scope; the outer node may override its name, active flag and rect,
 // add components and add children.
+//
+// A component built from a template starts from its type's template defaults (an Image takes no
+// touches unless the template says "m_RaycastTarget": true); see ComponentType::templateDefaults.
 #include <functional>
 #include <string>
 #include <typeindex>
