@@ -39,6 +39,19 @@ inline nlohmann::json ReadLevelTemplate(const std::string& name) {
     return nlohmann::json::parse(in);
 }
 
+// A template of content/templates by name, for the nested ones ("template": "Room"); null when
+// there is no such file.
+inline const nlohmann::json* FindContentTemplate(const std::string& name) {
+    static std::map<std::string, nlohmann::json> read;
+    auto it = read.find(name);
+    if (it == read.end()) {
+        std::ifstream in(std::filesystem::path(QUELT_SOURCE_DIR) / "content" / "templates" / (name + ".json"));
+        if (!in.good()) return nullptr;
+        it = read.emplace(name, nlohmann::json::parse(in)).first;
+    }
+    return &it->second;
+}
+
 // The rows of one file of content/language, by id; an id given twice is a failure.
 inline std::map<std::string, std::vector<std::string>> ReadLanguageRows(const std::string& file) {
     std::map<std::string, std::vector<std::string>> rows;
@@ -75,7 +88,8 @@ inline void ExpectIconsAndTexts(const std::map<std::string, std::vector<std::str
     }
 }
 
-// Sprites named like the art, drawn as small blank pictures, for templates built in tests.
+// Sprites named like the art, drawn as small blank pictures, and the nested templates of
+// content/templates, for templates built in tests.
 class BlankSprites {
 public:
     BlankSprites() : m_Art(ArtStems()), m_Blank(std::make_unique<engine::Texture2D>(4, 4)) {}
@@ -89,6 +103,7 @@ public:
         ctx.assetExists = [this](std::type_index type, const std::string& name) {
             return type == std::type_index(typeid(engine::Sprite)) && m_Art.count(name) > 0;
         };
+        ctx.findTemplate = FindContentTemplate;
     }
     void Clear() { m_Sprites.clear(); }
 

@@ -46,7 +46,7 @@ public:
         GameFixture::SetUp();
         // The levels' templates go into prefabs, so that the game window can host them.
         std::map<std::string, std::string> templates;
-        for (const char* name : {"Level4", "Level5", "Level6", "Level33"}) {
+        for (const char* name : {"Level4", "Level5", "Level6", "Level33", "Room"}) {
             std::ifstream in(fs::path(QUELT_SOURCE_DIR) / "content" / "templates" / (std::string(name) + ".json"));
             if (in.good()) templates[name] = std::string(std::istreambuf_iterator<char>(in), {});
         }

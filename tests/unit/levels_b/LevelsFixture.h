@@ -48,6 +48,7 @@ protected:
                 return name.size() > 4 && m_Art.count(name.substr(0, name.size() - 4)) > 0;
             return m_Art.count(name) > 0;
         };
+        m_Context.findTemplate = FindContentTemplate;
         engine::GameObject* canvasGo = engine::GameObject::Create("Canvas");
         m_Canvas = canvasGo->AddComponent<engine::Canvas>();
         m_Canvas->SetScreenSize({1080, 1920});
@@ -109,6 +110,7 @@ protected:
             std::string name = "Level" + std::to_string(n);
             prefabs.Add(name, engine::AssetType::Template, ReadLevelTemplate(name).dump());
         }
+        prefabs.Add("Room", engine::AssetType::Template, ReadLevelTemplate("Room").dump());
         auto tone = content::RenderRecipe("layer sine\n dur 0.2\n freq 440\n");
         auto wav = content::EncodeWav(tone.samples, tone.rate);
         for (const char* s : {"effect_click", "effect_doorOpen", "effect_flyOver", "effect_stone", "effect_crash",
