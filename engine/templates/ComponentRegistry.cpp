@@ -80,6 +80,15 @@ void ComponentRegistry::Add(ComponentType t) {
     m_ByName[name] = std::move(t);
 }
 
+void ComponentRegistry::SetTemplateDefaults(const std::string& name, nlohmann::json fields) {
+    auto it = m_ByName.find(name);
+    if (it == m_ByName.end() || !fields.is_object()) {
+        Log::Error(Str("template defaults for ", name, ": no such component type, or not a field map"));
+        return;
+    }
+    it->second.templateDefaults = std::move(fields);
+}
+
 const ComponentType* ComponentRegistry::Find(const std::string& name) const {
     auto it = m_ByName.find(name);
     return it == m_ByName.end() ? nullptr : &it->second;

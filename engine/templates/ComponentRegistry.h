@@ -37,6 +37,9 @@ struct ComponentType {
     std::function<void(Component*, Reflector&)> reflect;
     std::vector<FieldInfo> fields;
     std::map<std::string, MethodInfo> methods;
+    // Field values a component built from a template starts from (the template's own values win);
+    // a component made by code keeps its constructor's values.
+    nlohmann::json templateDefaults = nlohmann::json::object();
     const FieldInfo* FindField(const std::string& n) const;
 };
 
@@ -58,6 +61,9 @@ public:
         }
         Add(std::move(t));
     }
+
+    // Values must be ones the type's reflection reads (an unknown field shows up in every template).
+    void SetTemplateDefaults(const std::string& name, nlohmann::json fields);
 
     const ComponentType* Find(const std::string& name) const;
     const ComponentType* Find(std::type_index type) const;

@@ -246,6 +246,9 @@ void RegisterEngineComponents() {
     reg.Register<CircleCollider2D>("CircleCollider2D");
     reg.Register<BoxCollider2D>("BoxCollider2D");
     reg.Register<TemplateAnimation>("TemplateAnimation");
+    // Most pictures and texts in a template are decoration: they take touches only when the
+    // template says "m_RaycastTarget": true.
+    for (const char* graphic : {"Image", "RawImage", "Text"}) reg.SetTemplateDefaults(graphic, {{"m_RaycastTarget", false}});
 }
 
 }  // namespace engine

@@ -206,11 +206,13 @@ public:
             Error(where, "an object node must be a JSON object");
             return nullptr;
         }
-        static const std::set<std::string> kKeys = {"name", "active", "rect", "components", "children", "template"};
+        static const std::set<std::string> kKeys = {"name",     "active",   "rect",      "components",
+                                                    "children", "template", "overrides", "siblingIndex"};
         for (auto& [k, v] : node.items())
             if (!kKeys.count(k)) Error(where, "unknown key \"" + k + "\"");
 
         GameObject* go = nullptr;
+        GameObject* instance = nullptr;
         if (node.contains("template")) {
             const json& tn = node["template"];
             const json* doc = tn.is_string() && ctx.findTemplate ? ctx.findTemplate(tn.get<std::string>()) : nullptr;
@@ -222,7 +224,10 @@ public:
                 scopes.push_back(std::make_unique<Scope>());
                 Scope* inner = scopes.back().get();
                 go = BuildNode(*doc, parent, inner, where + "<" + tn.get<std::string>() + ">", depth + 1);
+                instance = go;
             }
+        } else if (node.contains("overrides")) {
+            Error(where, "\"overrides\" belongs to a node with a \"template\"");
         }
         if (!go) {
             std::string name = "GameObject";
@@ -235,6 +240,14 @@ public:
             }
         }
         if (!scope->root) scope->root = go;
+        if (instance && node.contains("overrides")) ApplyOverrides(instance, node["overrides"], scope, where, depth);
+        ApplyBody(go, node, scope, where, depth);
+        return go;
+    }
+
+    // What a node or an override says about an existing object: name, active flag, rect, place
+    // among its siblings, added components and children.
+    void ApplyBody(GameObject* go, const json& node, Scope* scope, const std::string& where, int depth) {
         if (node.contains("name")) {
             if (node["name"].is_string()) go->SetName(node["name"].get<std::string>());
             else Error(where, "\"name\" must be a string");
@@ -245,6 +258,13 @@ public:
             else go->SetActive(node["active"].get<bool>());
         }
         if (node.contains("rect")) ApplyRect(go->GetRectTransform(), node["rect"], where + ".rect");
+        // Counted among the siblings built so far: later siblings still come after it.
+        if (node.contains("siblingIndex")) {
+            if (!node["siblingIndex"].is_number_integer() || node["siblingIndex"].get<int>() < 0)
+                Error(where, "\"siblingIndex\" must be a whole number from 0");
+            else
+                go->GetTransform()->SetSiblingIndex(node["siblingIndex"].get<int>());
+        }
 
         if (node.contains("components")) {
             const json& comps = node["components"];
@@ -263,7 +283,73 @@ public:
                     BuildNode(kids[i], go->GetTransform(), scope, where + "/" + childName, depth);
                 }
         }
-        return go;
+    }
+
+    // "overrides": { "Door/DoorClose": { "rect": {...}, "fields": { "Image": {...} }, "children": [...] } }
+    // Paths are inside the nested instance; values are written in the outer template, so the
+    // references in them are paths of the outer template's scope.
+    void ApplyOverrides(GameObject* instance, const json& overrides, Scope* scope, const std::string& where, int depth) {
+        if (!overrides.is_object()) {
+            Error(where, "\"overrides\" must map paths inside the nested template to changes");
+            return;
+        }
+        static const std::set<std::string> kKeys = {"name", "active", "rect", "components", "children", "siblingIndex", "fields"};
+        struct Change {
+            GameObject* target;
+            const json* change;
+            std::string at;
+        };
+        // Every path is found before anything changes, so a renamed or moved object does not
+        // hide the paths of the others.
+        std::vector<Change> changes;
+        for (auto& [path, change] : overrides.items()) {
+            std::string at = where + ".overrides[" + path + "]";
+            GameObject* target = ResolvePath(instance, path);
+            if (!target) {
+                Error(at, "no object at this path in the nested template");
+                continue;
+            }
+            if (!change.is_object()) {
+                Error(at, "an override must be a JSON object");
+                continue;
+            }
+            for (auto& [k, v] : change.items())
+                if (!kKeys.count(k)) Error(at, "unknown key \"" + k + "\"");
+            changes.push_back({target, &change, at});
+        }
+        for (auto& c : changes) {
+            if (c.change->contains("fields")) OverrideFields(c.target, c.change->at("fields"), scope, c.at);
+            ApplyBody(c.target, *c.change, scope, c.at, depth);
+        }
+    }
+
+    // "fields": { "Image": { "m_Sprite": "x" } } changes the object's first component of that type.
+    void OverrideFields(GameObject* go, const json& byType, Scope* scope, const std::string& where) {
+        if (!byType.is_object()) {
+            Error(where, "\"fields\" must map component types to field values");
+            return;
+        }
+        for (auto& [typeName, values] : byType.items()) {
+            std::string at = where + "[" + typeName + "]";
+            const ComponentType* type = ComponentRegistry::Instance().Find(typeName);
+            Component* comp = nullptr;
+            if (type)
+                for (auto& c : go->Components())
+                    if (ComponentRegistry::Instance().TypeOf(c.get()) == type) {
+                        comp = c.get();
+                        break;
+                    }
+            if (!comp) {
+                Error(at, "\"" + go->GetName() + "\" has no " + typeName + " component");
+                continue;
+            }
+            if (!values.is_object()) {
+                Error(at, "\"fields\" must be an object");
+                continue;
+            }
+            // After the nested template's own values: fields apply in the order they were met.
+            pending.push_back({comp, &values, scope, at, type});
+        }
     }
 
     void AddComponent(GameObject* go, const json& c, Scope* scope, const std::string& where) {
@@ -295,6 +381,12 @@ public:
         if (!fields->is_object()) {
             Error(at, "\"fields\" must be an object");
             fields = &kEmpty;
+        }
+        if (!type->templateDefaults.empty()) {
+            json merged = type->templateDefaults;
+            merged.update(*fields);
+            ownedFields.push_back(std::make_unique<json>(std::move(merged)));
+            fields = ownedFields.back().get();
         }
         pending.push_back({comp, fields, scope, at, type});
     }
@@ -344,6 +436,7 @@ public:
     std::vector<std::string> errors;
     std::vector<std::unique_ptr<Scope>> scopes;
     std::vector<Pending> pending;
+    std::vector<std::unique_ptr<json>> ownedFields;  // component fields merged with their type's template defaults
     GameObject* firstRoot = nullptr;
     bool rootActive = true;
 };

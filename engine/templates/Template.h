@@ -11,13 +11,23 @@
 //                                   "m_OnClick": [ { "target": "", "component": "Level0",
 //                                                    "method": "Btn_Open", "arg": 2 } ] } } ],
 //     "children": [ ... ],
-//     "template": "Other" }          // optional: this node is an instance of another template
+//     "siblingIndex": 2,             // optional: its place among the siblings built before it
+//     "template": "Other",           // optional: this node is an instance of another template
+//     "overrides": { "Door/DoorClose": { "rect": { "pos": [0, 70] },
+//                                        "fields": { "Image": { "m_Sprite": "door_red" } },
+//                                        "children": [ ... ] } } }
 //
 // Object references are paths from the template's root ("" is the root, "A/B" a grandchild);
 // a component reference names the object, the field's type picks the component. Asset references
 // are names, resolved by the caller (sprites from the textures bundle and so on). A nested
 // template keeps its own path scope; the outer node may override its name, active flag and rect,
-// add components and add children.
+// add components and add children. "overrides" does the same to objects inside the instance
+// (paths from the instance's root; "fields" changes values of the object's first component of
+// each named type). Paths of the outer template may go through the instance ("Room/Door"), and
+// so may references written in the overrides, which are paths of the outer template.
+//
+// A component built from a template starts from its type's template defaults (an Image takes no
+// touches unless the template says "m_RaycastTarget": true); see ComponentType::templateDefaults.
 #include <functional>
 #include <string>
 #include <typeindex>

@@ -84,4 +84,32 @@ TEST(EngineComponents, AUiTemplateBuildsWorkingWidgets) {
     EXPECT_EQ(root->GetComponent<Clicker>()->clicked, 3);
 }
 
+// Pictures and texts in templates are mostly decoration: from a template they take touches only
+// when it says so, while one made by code (and a copy of it) keeps taking them.
+TEST(EngineComponents, GraphicsFromATemplateTakeTouchesOnlyWhenTheySaySo) {
+    Engine engine(std::make_unique<ManualClock>());
+    RegisterEngineComponents();
+    json doc = json::parse(R"({ "name": "Root", "children": [
+        { "name": "Wall", "components": [ { "type": "Image" } ] },
+        { "name": "Handle", "components": [ { "type": "Image", "fields": { "m_RaycastTarget": true } } ] },
+        { "name": "Rust", "components": [ { "type": "RawImage" } ] },
+        { "name": "Scratch", "components": [ { "type": "RawImage", "fields": { "m_RaycastTarget": true } } ] },
+        { "name": "Label", "components": [ { "type": "Text" } ] },
+        { "name": "Link", "components": [ { "type": "Text", "fields": { "m_RaycastTarget": true } } ] } ] })");
+    EXPECT_TRUE(Templates::Validate(doc, TemplateContext{}, "t.json").empty());
+    GameObject* root = Templates::Instantiate(doc, nullptr, TemplateContext{});
+    ASSERT_TRUE(root);
+    const std::pair<const char*, bool> cases[] = {{"Wall", false}, {"Handle", true}, {"Rust", false},
+                                                  {"Scratch", true}, {"Label", false}, {"Link", true}};
+    for (auto& [name, takes] : cases)
+        EXPECT_EQ(root->GetTransform()->Find(name)->GetGameObject()->GetComponent<Graphic>()->GetRaycastTarget(), takes) << name;
+
+    GameObject* made = GameObject::Create("Made");
+    Image* image = made->AddComponent<Image>();
+    EXPECT_TRUE(image->GetRaycastTarget());
+    GameObject* copy = Templates::Clone(made, nullptr);
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->GetComponent<Image>()->GetRaycastTarget()) << "a copy goes through the template path";
+}
+
 }  // namespace

@@ -219,6 +219,55 @@ TEST_F(TemplateTest, NestedTemplatesKeepTheirOwnPaths) {
     EXPECT_EQ(static_cast<RectTransform*>(right)->GetAnchoredPosition(), Vector2(100, 0));
 }
 
+// A level built on a shared room: the outer template changes objects inside the instance, adds
+// children among the room's own, and points at the room's objects through it.
+TEST_F(TemplateTest, OverridesChangeOnlyTheirInstanceOfTheNestedTemplate) {
+    m_Templates["Room"] = json::parse(R"({ "name": "Room", "children": [
+        { "name": "Wall" },
+        { "name": "Door", "rect": { "pos": [0, 400] }, "children": [
+            { "name": "DoorClose", "components": [ { "type": "Door", "fields": { "m_Label": "closed", "m_Count": 1 } } ] },
+            { "name": "DoorOpen", "active": false } ] } ] })");
+    json doc = json::parse(R"({ "template": "Room", "name": "Level",
+        "overrides": {
+          "Door": { "name": "Gate", "rect": { "pos": [0, 470] }, "children": [ { "name": "Frame", "siblingIndex": 0 } ] },
+          "Door/DoorClose": { "fields": { "Door": { "m_Label": "red", "m_Handle": "Gate/DoorClose/Knob" } },
+                              "children": [ { "name": "Knob" } ] },
+          "Door/DoorOpen": { "name": "Opened", "active": true } },
+        "components": [ { "type": "Door", "fields": { "m_Handle": "Gate/DoorClose", "m_Parts": ["Gate/Opened", "Wall"] } } ],
+        "children": [ { "name": "Rope", "siblingIndex": 1 }, { "name": "Tail" } ] })");
+    EXPECT_TRUE(Templates::Validate(doc, m_Ctx, "Level.json").empty());
+    GameObject* level = Templates::Instantiate(doc, nullptr, m_Ctx);
+    GameObject* room = Templates::Instantiate(m_Templates["Room"], nullptr, m_Ctx);
+    ASSERT_TRUE(level && room);
+    EXPECT_TRUE(m_Errors.empty()) << m_Errors.front();
+    auto names = [](Transform* t) {
+        std::vector<std::string> out;
+        for (Transform* c : t->Children()) out.push_back(c->GetGameObject()->GetName());
+        return out;
+    };
+    Transform* root = level->GetTransform();
+    EXPECT_EQ(level->GetName(), "Level");
+    EXPECT_EQ(names(root), (std::vector<std::string>{"Wall", "Rope", "Gate", "Tail"}));
+    EXPECT_EQ(names(root->Find("Gate")), (std::vector<std::string>{"Frame", "DoorClose", "Opened"}))
+        << "every override path is found before the renaming";
+    EXPECT_EQ(static_cast<RectTransform*>(root->Find("Gate"))->GetAnchoredPosition(), Vector2(0, 470));
+    EXPECT_TRUE(root->Find("Gate/Opened")->GetGameObject()->ActiveSelf());
+    GameObject* close = root->Find("Gate/DoorClose")->GetGameObject();
+    Door* closeDoor = close->GetComponent<Door>();
+    EXPECT_EQ(closeDoor->m_Label, "red");
+    EXPECT_EQ(closeDoor->m_Count, 1) << "values the override leaves alone stay the room's";
+    EXPECT_EQ(closeDoor->m_Handle.Get(), root->Find("Gate/DoorClose/Knob")->GetGameObject());
+    Door* levelDoor = level->GetComponent<Door>();
+    EXPECT_EQ(levelDoor->m_Handle.Get(), close);
+    ASSERT_EQ(levelDoor->m_Parts.size(), 2u);
+    EXPECT_EQ(levelDoor->m_Parts[0].Get(), root->Find("Gate/Opened")->GetGameObject());
+    // The room itself is untouched by the level's overrides.
+    EXPECT_EQ(names(room->GetTransform()), (std::vector<std::string>{"Wall", "Door"}));
+    EXPECT_EQ(static_cast<RectTransform*>(room->GetTransform()->Find("Door"))->GetAnchoredPosition(), Vector2(0, 400));
+    EXPECT_EQ(room->GetTransform()->Find("Door/DoorClose")->GetGameObject()->GetComponent<Door>()->m_Label, "closed");
+    EXPECT_FALSE(room->GetTransform()->Find("Door/DoorOpen")->GetGameObject()->ActiveSelf());
+}
+
 TEST_F(TemplateTest, CloneRemapsInternalReferencesAndKeepsExternalOnes) {
     GameObject* outside = GameObject::Create("Outside");
     GameObject* root = Templates::Instantiate(kDoor, nullptr, m_Ctx);
@@ -256,7 +305,13 @@ struct BrokenCase {
     const char* expect;  // part of the message, which also names the path
 };
 
-class TemplateValidation : public TemplateTest, public ::testing::WithParamInterface<BrokenCase> {};
+class TemplateValidation : public TemplateTest, public ::testing::WithParamInterface<BrokenCase> {
+protected:
+    void SetUp() override {
+        TemplateTest::SetUp();
+        m_Templates["Knob"] = json::parse(R"({"name":"Knob","components":[{"type":"Door"}],"children":[{"name":"Cap"}]})");
+    }
+};
 
 TEST_P(TemplateValidation, NamesTheFileAndPath) {
     const BrokenCase& c = GetParam();
@@ -295,6 +350,22 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"unknown asset", R"({"name":"A","components":[{"type":"Door","fields":{"m_Art":"missing"}}]})",
                    "root[Door].m_Art: unknown asset \"missing\""},
         BrokenCase{"unknown nested template", R"({"name":"A","children":[{"template":"Gone"}]})", "unknown template"},
+        BrokenCase{"override of a missing object", R"({"template":"Knob","overrides":{"Lid":{"active":false}}})",
+                   "root.overrides[Lid]: no object at this path"},
+        BrokenCase{"unknown override key", R"({"template":"Knob","overrides":{"Cap":{"colour":1}}})",
+                   "root.overrides[Cap]: unknown key \"colour\""},
+        BrokenCase{"override of a component the object lacks",
+                   R"({"template":"Knob","overrides":{"Cap":{"fields":{"Door":{"m_Count":1}}}}})",
+                   "root.overrides[Cap][Door]: \"Cap\" has no Door component"},
+        BrokenCase{"override with a wrong value", R"({"template":"Knob","overrides":{"":{"fields":{"Door":{"m_Count":"x"}}}}})",
+                   "root.overrides[][Door].m_Count: wrong value"},
+        BrokenCase{"override pointing nowhere",
+                   R"({"template":"Knob","overrides":{"":{"fields":{"Door":{"m_Handle":"Cap/Nope"}}}}})",
+                   "root.overrides[][Door].m_Handle: no object at path \"Cap/Nope\""},
+        BrokenCase{"overrides without a nested template", R"({"name":"A","overrides":{}})",
+                   "root: \"overrides\" belongs to a node with a \"template\""},
+        BrokenCase{"negative sibling index", R"({"name":"A","children":[{"name":"B","siblingIndex":-1}]})",
+                   "root/B: \"siblingIndex\" must be"},
         BrokenCase{"missing name", R"({"children":[]})", "missing \"name\""},
         BrokenCase{"unknown node key", R"({"name":"A","colour":1})", "unknown key \"colour\""},
         BrokenCase{"required reference left out",
@@ -336,9 +407,15 @@ TEST_F(TemplateTest, ASoundTemplateValidatesCleanAndLeavesNothingBehind) {
 
 TEST_F(TemplateTest, SelfNestingTemplateIsRefused) {
     m_Templates["Loop"] = json::parse(R"({"name":"Loop","children":[{"template":"Loop"}]})");
-    auto errors = Templates::Validate(m_Templates["Loop"], m_Ctx, "Loop.json");
-    ASSERT_FALSE(errors.empty());
-    EXPECT_NE(errors.back().find("nest too deep"), std::string::npos);
+    // Through another template, and at the root with overrides.
+    m_Templates["Ping"] = json::parse(R"({"name":"Ping","children":[{"template":"Pong"}]})");
+    m_Templates["Pong"] = json::parse(R"({"template":"Ping","overrides":{"":{"active":true}}})");
+    for (const char* name : {"Loop", "Ping", "Pong"}) {
+        auto errors = Templates::Validate(m_Templates[name], m_Ctx, std::string(name) + ".json");
+        ASSERT_FALSE(errors.empty()) << name;
+        EXPECT_NE(errors.back().find("nest too deep"), std::string::npos) << errors.back();
+        EXPECT_EQ(errors.back().rfind(std::string(name) + ".json: ", 0), 0u) << errors.back();
+    }
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ json Balls() {
         kids.push_back({{"name", Str("Ball", i)},
                         {"rect", {{"size", {100, 100}}, {"pos", {-300 + 300 * i, 0}}}},
                         {"components",
-                         {{{"type", "Image"}},
+                         {{{"type", "Image"}, {"fields", {{"m_RaycastTarget", true}}}},
                           {{"type", "EventTrigger"},
                            {"fields",
                             {{"m_PointerDown", Call("BallDown", i)},
