@@ -47,14 +47,14 @@ int main(int argc, char** argv) {
         else app::BuildGameStartScene(p);
     }, std::cout);
     runner.SetRestartHook(quelt::ResetProgramState);
-    runner.SetOpenLevelHook([](int index) {
+    runner.SetOpenLevelHook([](int index, const std::string& templateName) {
         const auto* row = quelt::GameDataManager::GetData("LevelInfo", std::to_string(index));
         auto* windows = quelt::WindowManager::Instance();
         if (!row || row->size() < 2 || !windows) return false;
         auto* game = windows->OpenWindow<quelt::Window_Game>(quelt::WindowName::Window_Game);
         if (!game) return false;
         windows->CloseWindow(quelt::WindowName::Window_Start);
-        game->OpenLevel(index, (*row)[1]);
+        game->OpenLevel(index, templateName.empty() ? (*row)[1] : templateName);
         return game->LevelNow() != nullptr;
     });
     return runner.Run(scenario::ParseScript(text.str()));

@@ -341,7 +341,8 @@ bool ScenarioRunner::Execute(const Command& c) {
         return true;
     }
     if (v == "open-level") {
-        if (!m_OpenLevel || !m_OpenLevel(std::stoi(a[0]))) return Fail(c, "level " + a[0] + " cannot be opened");
+        std::string name = a.size() > 1 ? a[1] : "";
+        if (!m_OpenLevel || !m_OpenLevel(std::stoi(a[0]), name)) return Fail(c, "level " + a[0] + " cannot be opened");
         p.Frame();
         return true;
     }

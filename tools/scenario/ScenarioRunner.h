@@ -44,8 +44,9 @@ public:
     // Run between the old player and the new one on `restart`: static state of the program
     // (the game's stores and singletons) goes back to how a fresh process has it.
     void SetRestartHook(std::function<void()> hook) { m_Restart = std::move(hook); }
-    // What "open-level <index>" does (the game installs it); false when the level cannot be opened.
-    void SetOpenLevelHook(std::function<bool(int)> hook) { m_OpenLevel = std::move(hook); }
+    // What "open-level <index> [template]" does (the game installs it); the template name is empty
+    // for the one of the level's LevelInfo row. False when the level cannot be opened.
+    void SetOpenLevelHook(std::function<bool(int, const std::string&)> hook) { m_OpenLevel = std::move(hook); }
 
 private:
     bool Execute(const Command& c);
@@ -69,7 +70,7 @@ private:
     bool m_Started = false;
     std::string m_Failure;
     std::function<void()> m_Restart;
-    std::function<bool(int)> m_OpenLevel;
+    std::function<bool(int, const std::string&)> m_OpenLevel;
 };
 
 }  // namespace scenario

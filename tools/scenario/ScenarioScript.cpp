@@ -57,7 +57,7 @@ const std::map<std::string, Shape>& Shapes() {
         {"expect-inactive", {"s", "", false, "expect-inactive <path>"}},
         {"expect-file", {"s", "", false, "expect-file <name>"}},
         {"restart", {"", "", false, "restart"}},
-        {"open-level", {"i", "", false, "open-level <index>"}},
+        {"open-level", {"i", "s", false, "open-level <index> [template]"}},
         {"quit", {"", "", false, "quit"}},
     };
     return shapes;

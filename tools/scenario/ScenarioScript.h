@@ -28,7 +28,8 @@
 //   expect-no-save <key>
 //   expect-active <path> | expect-inactive <path>
 //   expect-file <name>             a file in the persistent-data folder
-//   open-level <index>             host that level in the game window at once (no start window)
+//   open-level <index> [template]  host that level in the game window at once (no start window),
+//                                  optionally from another template (a level being written)
 //   restart                        end the program and start it again on the same data folder
 //   quit
 #include <string>
