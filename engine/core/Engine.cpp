@@ -123,13 +123,6 @@ Engine* PhaseHook::GetEngine() const {
     return table ? table->engine : nullptr;
 }
 
-PhaseHook::operator int() && {
-    int id = m_Id;
-    m_Table.reset();
-    m_Id = 0;
-    return id;
-}
-
 Engine::Engine(std::unique_ptr<Clock> clock, EngineSettings settings)
     : m_Clock(clock ? std::move(clock) : std::make_unique<SystemClock>()),
       m_Routines(std::make_unique<RoutineScheduler>()),
@@ -249,6 +242,5 @@ PhaseHook Engine::AddPhaseHook(FramePhase phase, std::function<void()> hook, con
 
 void Engine::AddEngineHook(FramePhase phase, std::function<void()> hook) { m_Hooks->Add(phase, std::move(hook), nullptr); }
 
-void Engine::RemovePhaseHook(int id) { m_Hooks->Remove(id); }
 
 }  // namespace engine

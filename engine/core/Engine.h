@@ -60,10 +60,6 @@ public:
     // The engine it is registered with; null when empty or once that engine is gone.
     Engine* GetEngine() const;
 
-    // For callers that still keep a bare id (and call Engine::RemovePhaseHook themselves): gives
-    // the hook up to the engine, which then keeps it until that call or its own end.
-    operator int() &&;  // NOLINT: lets `int id = engine.AddPhaseHook(...)` keep compiling
-
 private:
     friend class Engine;
     PhaseHook(std::weak_ptr<detail::PhaseHookTable> table, int id) : m_Table(std::move(table)), m_Id(id) {}
@@ -129,8 +125,6 @@ public:
     // For a subsystem that lives exactly as long as this engine (the physics world): no handle,
     // the hook goes with the engine, after its scene.
     void AddEngineHook(FramePhase phase, std::function<void()> hook);
-    // Removes a hook given up to a bare id (PhaseHook's int conversion).
-    void RemovePhaseHook(int id);
 
     static constexpr int kMaxFixedStepsPerFrame = 8;
 

@@ -302,12 +302,6 @@ void Input::Update(float realDelta) {
     BuildViews();
 }
 
-void Input::Reset() {
-    Engine* e = Engine::TryCurrent();
-    if (!e) return;
-    e->ResetState<InputState>();
-}
-
 bool Input::HandleSdlEvent(const SDL_Event& event) {
     InputState& s = S();
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {

@@ -50,10 +50,6 @@ public:
     static PhaseHook Attach(Engine& engine);
     // Applies queued events; Attach's hook calls it with the frame's real delta.
     static void Update(float realDelta);
-    // The current engine's input back to its default: state, queue, override, stand-in settings,
-    // finger map; closes the sensor. A new engine starts so anyway; this is for callers that keep
-    // one engine across runs.
-    static void Reset();
 
     // --- feeding ------------------------------------------------------------------------------
     // Translates and queues an SDL event; true when it was input. Window size changes also

@@ -259,16 +259,6 @@ std::string Application::PersistentDataPath() {
     return path;
 }
 
-void Application::SetPersistentDataPathOverride(std::optional<std::string> path) {
-    Engine* e = Engine::TryCurrent();
-    if (!e) {
-        Log::Error("application: no engine is running to take the data folder");
-        return;
-    }
-    e->Settings().persistentDataPath = path.value_or("");
-    A().dataPathFailed.clear();
-}
-
 std::string Application::StreamingAssetsPath() {
     if (!Settings().streamingAssetsPath.empty()) return Settings().streamingAssetsPath;
     if (const char* env = Env("QUELT_STREAMING_ASSETS")) return env;

@@ -52,9 +52,6 @@ public:
     // Where saves go, created on demand: the engine's setting, else $QUELT_DATA_DIR, else
     // $XDG_DATA_HOME/<company>/<product>, else ~/.local/share/<company>/<product>.
     static std::string PersistentDataPath();
-    // Sets the current engine's persistentDataPath (nullopt: none). For callers not yet handing
-    // the folder to the engine at construction.
-    static void SetPersistentDataPathOverride(std::optional<std::string> path);
     // Read-only content shipped with the app: the engine's setting, else $QUELT_STREAMING_ASSETS,
     // else <exe dir>/StreamingAssets, else an installed <prefix>/share/<product>/StreamingAssets,
     // else <exe dir>/StreamingAssets even if missing (so errors name the expected place).

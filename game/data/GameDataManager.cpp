@@ -31,12 +31,6 @@ std::optional<std::string> GameDataManager::LoadTableText(const std::string& tab
     return S().source ? S().source(tableName) : std::nullopt;
 }
 
-void GameDataManager::ResetForTests() {
-    TableSource keep = S().source;
-    S() = Store{};
-    S().source = keep;
-}
-
 void GameDataManager::Init() {
     if (GameManager* gm = GameManager::Instance()) gm->GetGameObject()->AddComponent<GameDataManager>();
     // The language table is read by the localisation itself.

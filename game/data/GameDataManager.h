@@ -42,9 +42,6 @@ public:
     static void SetTableSource(TableSource source);
     // The text of table `tableName` ("GameData_" + name in the gamedatas bundle), or nullopt.
     static std::optional<std::string> LoadTableText(const std::string& tableName);
-    // Empties the current engine's store, keeping the table source: a program restart within one
-    // engine. A new engine needs none of it.
-    static void ResetForTests();
 
     void Update() override { SaveChanged(); }
     void Reflect(engine::Reflector&) {}

@@ -103,13 +103,4 @@ TEST_F(PhaseHookTest, HandlesMayOutliveTheirEngine) {
     hook.Reset();  // the engine is gone: nothing to do, nothing touched
 }
 
-TEST_F(PhaseHookTest, AHookGivenUpToAnIdRunsUntilRemoved) {
-    int runs = 0;
-    int id = engine.AddPhaseHook(FramePhase::Render, [&] { ++runs; });
-    Frames(2);
-    engine.RemovePhaseHook(id);
-    Frame();
-    EXPECT_EQ(runs, 2);
-}
-
 }  // namespace
