@@ -10,7 +10,6 @@ namespace quelt {
 
 namespace Tweens = engine::Tweens;
 using engine::Ease;
-using engine::EventTriggerType;
 using engine::Vector2;
 
 namespace {
@@ -35,6 +34,9 @@ void Level52::Reflect(engine::Reflector& r) {
     r.Required("knifeAndFork", knifeAndFork);
     r.Required("plates", plates);
     r.Field("correctIndex", correctIndex);
+    r.Method("PointerDown", &Level52::PointerDown);
+    r.Method("Drag", &Level52::Drag);
+    r.Method("PointerUp", &Level52::PointerUp);
 }
 
 int Level52::CellAt(Vector2 p) {
@@ -47,13 +49,6 @@ void Level52::OnInit() {
     for (int c = 0; c < 9; ++c) posBool[c] = false;
     if (setPos.size() != 9) engine::Log::Error("Level52: setPos needs the 9 cell positions");
     if (correctIndex.size() != 4) engine::Log::Error("Level52: correctIndex needs the 4 answer cells");
-    // Each ball is bound with its own index.
-    for (int i = 0; i < int(balls.size()); ++i) {
-        engine::Image* ball = balls[size_t(i)].Get();
-        Bind(ball, EventTriggerType::PointerDown, [this, i](auto& d) { PointerDown(d, i); });
-        Bind(ball, EventTriggerType::Drag, [this, i](auto& d) { Drag(d, i); });
-        Bind(ball, EventTriggerType::PointerUp, [this, i](auto& d) { PointerUp(d, i); });
-    }
 }
 
 bool Level52::PointerInDoor(Vector2 screen, Vector2& local) const {

@@ -16,8 +16,9 @@ public:
     void OnInit() override;
     void Reflect(engine::Reflector& r);
 
-    // Pointer down, drag and pointer up on ball `index` (bound per ball in OnInit). The ball
-    // that moves is the one last pressed, `currentBall`; the index names the ball hit.
+    // Pointer down, drag and pointer up on ball `index`, called by each ball's event trigger in
+    // the template with the ball's index. The ball that moves is the one last pressed,
+    // `currentBall`; the index names the ball hit.
     void PointerDown(engine::PointerEventData& data, int index);
     void Drag(engine::PointerEventData& data, int index);
     void PointerUp(engine::PointerEventData& data, int index);

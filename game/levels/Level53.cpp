@@ -11,7 +11,6 @@
 namespace quelt {
 
 namespace Tweens = engine::Tweens;
-using engine::EventTriggerType;
 
 void Level53::Reflect(engine::Reflector& r) {
     LevelBase::Reflect(r);
@@ -22,6 +21,9 @@ void Level53::Reflect(engine::Reflector& r) {
     r.Required("fifthRow", fifthRow);
     r.Required("roller", roller);
     r.Field("correctBool", correctBool);
+    r.Method("PointerDown", &Level53::PointerDown);
+    r.Method("Drag", &Level53::Drag);
+    r.Method("EndDrag", &Level53::EndDrag);
     r.Method("Button_OK", &Level53::Button_OK);
 }
 
@@ -33,20 +35,10 @@ void Level53::OnInit() {
     bool answerOk = correctBool.size() == 4;
     for (int c : correctBool) answerOk = answerOk && c >= 0 && c < 5;
     if (!answerOk) engine::Log::Error("Level53: correctBool needs a gap place (0 to 4) for each of the 4 rows");
-    // Each piece of a well-formed row is bound with its number.
-    for (auto& [row, pieces] : masks) {
-        if (pieces->size() != size_t(kPieces)) {
+    // A row without its four pieces stays still: Piece() refuses its numbers.
+    for (auto& [row, pieces] : masks)
+        if (pieces->size() != size_t(kPieces))
             engine::Log::Error("Level53: row " + std::to_string(row) + " needs 4 pieces; it stays still");
-            continue;
-        }
-        for (int i = 0; i < kPieces; ++i) {
-            engine::Image* p = (*pieces)[size_t(i)].Get();
-            int piece = row * kPieces + i;
-            Bind(p, EventTriggerType::PointerDown, [this, piece](auto& d) { PointerDown(d, piece); });
-            Bind(p, EventTriggerType::Drag, [this, piece](auto& d) { Drag(d, piece); });
-            Bind(p, EventTriggerType::EndDrag, [this, piece](auto& d) { EndDrag(d, piece); });
-        }
-    }
 }
 
 engine::Image* Level53::Piece(int piece, int& row, int& index) {

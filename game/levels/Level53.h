@@ -17,8 +17,9 @@ public:
     void OnInit() override;
     void Reflect(engine::Reflector& r);
 
-    // Pointer down, drag and end of drag on a piece (bound per piece in OnInit). The pieces are
-    // numbered row by row: piece i of row r is r * kPieces + i.
+    // Pointer down, drag and end of drag on a piece, called by each piece's event trigger in the
+    // template with the piece's number. The pieces are numbered row by row: piece i of row r is
+    // r * kPieces + i.
     void PointerDown(engine::PointerEventData& data, int piece);
     void Drag(engine::PointerEventData& data, int piece);
     void EndDrag(engine::PointerEventData& data, int piece);
