@@ -1,5 +1,9 @@
 // Every backend draws through SDL_Renderer; they differ only in what the renderer draws into.
 #include <SDL2/SDL.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 #include <cmath>
 #include <cstring>
@@ -560,6 +564,26 @@ std::unique_ptr<Renderer> CreateWindowed(int width, int height, const RendererOp
     return std::make_unique<SdlRenderer>(RendererKind::Window, renderer, window, nullptr, true);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Video shutdown unloads the GL driver libraries, and what they still hold at exit then shows as
+// leaks from frames with no names. Kept mapped (sanitizer builds only), their globals still reach
+// that memory, and any real report names its library (tests/lsan.supp).
+void KeepGlDriverLoaded() {
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            std::string name = info->dlpi_name ? info->dlpi_name : "";
+            for (const char* part : {"libGL", "libEGL", "libglapi", "_dri.so", "libgallium", "libLLVM"})
+                if (name.find(part) != std::string::npos) static_cast<std::vector<std::string>*>(out)->push_back(name);
+            return 0;
+        },
+        &names);
+    for (auto& n : names) dlopen(n.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#else
+void KeepGlDriverLoaded() {}
+#endif
+
 std::unique_ptr<Renderer> CreateOffscreen(int width, int height) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
         const char* current = SDL_GetCurrentVideoDriver();
@@ -595,6 +619,7 @@ std::unique_ptr<Renderer> CreateOffscreen(int width, int height) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    KeepGlDriverLoaded();
     return std::make_unique<SdlRenderer>(RendererKind::Offscreen, renderer, window, nullptr, true);
 }
 
