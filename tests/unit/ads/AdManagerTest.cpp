@@ -17,6 +17,8 @@ struct RetryCase {
     int (AdManager::*delay)() const;
 };
 
+void PrintTo(const RetryCase& c, std::ostream* os) { *os << c.name; }
+
 class AdRetryTest : public AdFixture, public ::testing::WithParamInterface<RetryCase> {};
 
 TEST_P(AdRetryTest, FailedLoadsRetryAfterThreeSixAndTwelveRealSecondsThenResetOnLoad) {
@@ -125,6 +127,8 @@ struct NetworkCase {
     const char* servedBy;  // unit id of the video that plays
     bool hostCalled;
 };
+
+void PrintTo(const NetworkCase& c, std::ostream* os) { *os << c.name; }
 
 class AdNetworkTest : public AdFixture, public ::testing::WithParamInterface<NetworkCase> {};
 
@@ -240,6 +244,10 @@ struct OfflineCase {
     bool online;
     int noticesIn3Frames;
 };
+
+void PrintTo(const OfflineCase& c, std::ostream* os) {
+    *os << "LevelMax " << (c.levelMax ? c.levelMax : "absent") << (c.online ? " online" : " offline");
+}
 
 class AdOfflineTest : public AdFixture, public ::testing::WithParamInterface<OfflineCase> {};
 

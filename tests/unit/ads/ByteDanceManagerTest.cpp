@@ -1,5 +1,10 @@
 #include "tests/unit/ads/AdFixture.h"
 
+namespace engine {
+// Cases read by name rather than as bytes.
+inline void PrintTo(SystemLanguage l, std::ostream* os) { *os << SystemLanguageName(l); }
+}  // namespace engine
+
 namespace quelt::testing {
 namespace {
 

@@ -24,6 +24,8 @@ TEST_P(LocaleParsing, ReadsTheLanguage) {
         << "locale '" << c.locale << "'";
 }
 
+void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.locale << " -> " << engine::SystemLanguageName(c.expected); }
+
 INSTANTIATE_TEST_SUITE_P(
     Locales, LocaleParsing,
     ::testing::Values(

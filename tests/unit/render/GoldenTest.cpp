@@ -138,6 +138,8 @@ bool UpdateMode() {
     return v && *v && std::string(v) != "0";
 }
 
+void PrintTo(const Scene& c, std::ostream* os) { *os << c.name; }
+
 class Golden : public ::testing::TestWithParam<Scene> {};
 
 }  // namespace

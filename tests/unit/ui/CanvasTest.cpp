@@ -15,6 +15,10 @@ struct ScalerCase {
     Vector2 canvasSize;
 };
 
+void PrintTo(const ScalerCase& c, std::ostream* os) {
+    *os << c.screen.x << "x" << c.screen.y << " match " << c.match;
+}
+
 class ScalerTest : public UiFixture, public ::testing::WithParamInterface<ScalerCase> {};
 
 TEST_P(ScalerTest, ScaleFactorAndCanvasSize) {
@@ -46,6 +50,11 @@ struct PointCase {
     Vector2 screenPoint;
     Vector2 world;
 };
+
+void PrintTo(const PointCase& c, std::ostream* os) {
+    *os << c.screenSize.x << "x" << c.screenSize.y << " match " << c.match << " at (" << c.screenPoint.x << ", "
+        << c.screenPoint.y << ")";
+}
 
 class ConversionTest : public UiFixture, public ::testing::WithParamInterface<PointCase> {};
 

@@ -38,6 +38,8 @@ struct EventFixture : UiFixture {
     }
 };
 
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
+
 class EventScripts : public EventFixture, public ::testing::WithParamInterface<ScriptCase> {};
 
 TEST_P(EventScripts, DeliverEventsInOrder) {

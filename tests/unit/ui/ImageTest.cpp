@@ -17,6 +17,8 @@ struct FillCase {
     Vector2 centroidSign;  // sign of the filled part's centroid relative to the rect centre (0 = either)
 };
 
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
+
 class FillTest : public UiFixture, public ::testing::WithParamInterface<FillCase> {};
 
 TEST_P(FillTest, FilledGeometryCoversTheExpectedPart) {
@@ -102,6 +104,11 @@ struct HitCase {
     Vector2 localPoint;  // from the image centre
     bool hit;
 };
+
+void PrintTo(const HitCase& c, std::ostream* os) {
+    *os << "threshold " << c.threshold << " at (" << c.localPoint.x << ", " << c.localPoint.y << ") "
+        << (c.hit ? "hits" : "misses");
+}
 
 class AlphaHitTest : public UiFixture, public ::testing::WithParamInterface<HitCase> {};
 
@@ -189,6 +196,10 @@ struct TextCase {
     TextAnchor anchor;
     Vector2 topLeft;  // expected top-left of the block in screen pixels (y up)
 };
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << "anchor " << int(c.anchor) << " -> (" << c.topLeft.x << ", " << c.topLeft.y << ")";
+}
 
 class TextPlacement : public UiFixture, public ::testing::WithParamInterface<TextCase> {
 protected:
