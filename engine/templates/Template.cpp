@@ -15,8 +15,6 @@ using json = nlohmann::json;
 
 namespace {
 
-constexpr int kMaxNesting = 16;
-
 bool ReadFloat(const json& j, float& out) {
     if (!j.is_number()) return false;
     out = j.get<float>();
@@ -201,7 +199,37 @@ public:
 
     void Error(const std::string& where, const std::string& what) { errors.push_back(source + ": " + where + ": " + what); }
 
-    GameObject* BuildNode(const json& node, Transform* parent, Scope* scope, const std::string& where, int depth) {
+    // A template met again inside itself would expand without end: refused with the chain of
+    // names. The same document by address counts too, so the root, which has no name here, is
+    // caught on its first nesting.
+    bool EnterNesting(const std::string& name, const json* doc, const std::string& where) {
+        for (size_t i = 0; i < nesting.size(); ++i) {
+            if (nesting[i].doc != doc && (nesting[i].name.empty() || nesting[i].name != name)) continue;
+            std::string chain;
+            for (size_t k = i; k < nesting.size(); ++k) chain += (nesting[k].name.empty() ? name : nesting[k].name) + " -> ";
+            Stop(where, "template cycle: " + chain + name);
+            return false;
+        }
+        nesting.push_back({name, doc});
+        return true;
+    }
+
+    // Acyclic templates can still multiply (each nesting a few others many times over): the
+    // budget keeps one instantiation's memory bounded.
+    bool CountObject(const std::string& where) {
+        if (++objects <= Templates::kMaxObjects) return true;
+        Stop(where, "the template expands to more than " + std::to_string(Templates::kMaxObjects) +
+                        " objects; building stopped");
+        return false;
+    }
+
+    void Stop(const std::string& where, const std::string& what) {
+        Error(where, what);
+        stopped = true;
+    }
+
+    GameObject* BuildNode(const json& node, Transform* parent, Scope* scope, const std::string& where) {
+        if (stopped) return nullptr;
         if (!node.is_object()) {
             Error(where, "an object node must be a JSON object");
             return nullptr;
@@ -218,18 +246,21 @@ public:
             const json* doc = tn.is_string() && ctx.findTemplate ? ctx.findTemplate(tn.get<std::string>()) : nullptr;
             if (!doc) {
                 Error(where, "unknown template " + tn.dump());
-            } else if (depth >= kMaxNesting) {
-                Error(where, "templates nest too deep (a template containing itself?)");
             } else {
+                const std::string& name = tn.get<std::string>();
+                if (!EnterNesting(name, doc, where)) return nullptr;
                 scopes.push_back(std::make_unique<Scope>());
                 Scope* inner = scopes.back().get();
-                go = BuildNode(*doc, parent, inner, where + "<" + tn.get<std::string>() + ">", depth + 1);
+                go = BuildNode(*doc, parent, inner, where + "<" + name + ">");
+                nesting.pop_back();
+                if (stopped) return nullptr;
                 instance = go;
             }
         } else if (node.contains("overrides")) {
             Error(where, "\"overrides\" belongs to a node with a \"template\"");
         }
         if (!go) {
+            if (!CountObject(where)) return nullptr;
             std::string name = "GameObject";
             if (node.contains("name") && node["name"].is_string()) name = node["name"].get<std::string>();
             else if (!node.contains("template")) Error(where, "missing \"name\"");
@@ -240,14 +271,15 @@ public:
             }
         }
         if (!scope->root) scope->root = go;
-        if (instance && node.contains("overrides")) ApplyOverrides(instance, node["overrides"], scope, where, depth);
-        ApplyBody(go, node, scope, where, depth);
-        return go;
+        if (instance && node.contains("overrides")) ApplyOverrides(instance, node["overrides"], scope, where);
+        ApplyBody(go, node, scope, where);
+        return stopped ? nullptr : go;
     }
 
     // What a node or an override says about an existing object: name, active flag, rect, place
     // among its siblings, added components and children.
-    void ApplyBody(GameObject* go, const json& node, Scope* scope, const std::string& where, int depth) {
+    void ApplyBody(GameObject* go, const json& node, Scope* scope, const std::string& where) {
+        if (stopped) return;
         if (node.contains("name")) {
             if (node["name"].is_string()) go->SetName(node["name"].get<std::string>());
             else Error(where, "\"name\" must be a string");
@@ -276,11 +308,11 @@ public:
             const json& kids = node["children"];
             if (!kids.is_array()) Error(where, "\"children\" must be an array");
             else
-                for (size_t i = 0; i < kids.size(); ++i) {
+                for (size_t i = 0; i < kids.size() && !stopped; ++i) {
                     std::string childName = kids[i].is_object() && kids[i].contains("name") && kids[i]["name"].is_string()
                                                 ? kids[i]["name"].get<std::string>()
                                                 : "#" + std::to_string(i);
-                    BuildNode(kids[i], go->GetTransform(), scope, where + "/" + childName, depth);
+                    BuildNode(kids[i], go->GetTransform(), scope, where + "/" + childName);
                 }
         }
     }
@@ -288,7 +320,7 @@ public:
     // "overrides": { "Door/DoorClose": { "rect": {...}, "fields": { "Image": {...} }, "children": [...] } }
     // Paths are inside the nested instance; values are written in the outer template, so the
     // references in them are paths of the outer template's scope.
-    void ApplyOverrides(GameObject* instance, const json& overrides, Scope* scope, const std::string& where, int depth) {
+    void ApplyOverrides(GameObject* instance, const json& overrides, Scope* scope, const std::string& where) {
         if (!overrides.is_object()) {
             Error(where, "\"overrides\" must map paths inside the nested template to changes");
             return;
@@ -319,7 +351,7 @@ public:
         }
         for (auto& c : changes) {
             if (c.change->contains("fields")) OverrideFields(c.target, c.change->at("fields"), scope, c.at);
-            ApplyBody(c.target, *c.change, scope, c.at, depth);
+            ApplyBody(c.target, *c.change, scope, c.at);
         }
     }
 
@@ -439,6 +471,13 @@ public:
     std::vector<std::unique_ptr<json>> ownedFields;  // component fields merged with their type's template defaults
     GameObject* firstRoot = nullptr;
     bool rootActive = true;
+    struct Nesting {
+        std::string name;  // empty for the document being built
+        const json* doc;
+    };
+    std::vector<Nesting> nesting;  // templates being expanded, outermost first
+    int objects = 0;
+    bool stopped = false;  // a cycle or the object budget: nothing more is built
 };
 
 template <class F>
@@ -720,11 +759,18 @@ json SerializeNode(GameObject* root, GameObject* go, std::vector<Object*>* ext) 
     return node;
 }
 
+// Null when the root is unusable or building stopped; a stopped build leaves nothing behind.
 GameObject* Run(Builder& b, const json& doc, Transform* parent) {
     auto scope = std::make_unique<Scope>();
     Scope* s = scope.get();
     b.scopes.push_back(std::move(scope));
-    GameObject* root = b.BuildNode(doc, parent, s, "root", 0);
+    b.nesting.push_back({"", &doc});
+    GameObject* root = b.BuildNode(doc, parent, s, "root");
+    if (b.stopped) {
+        if (b.firstRoot) Object::DestroyImmediate(b.firstRoot);
+        b.firstRoot = nullptr;
+        return nullptr;
+    }
     if (!root) return nullptr;
     b.ApplyFields();
     return root;

@@ -26,6 +26,11 @@
 // each named type). Paths of the outer template may go through the instance ("Room/Door"), and
 // so may references written in the overrides, which are paths of the outer template.
 //
+// A template may not nest itself, directly or through others (an override's children included):
+// the cycle is refused with its chain of names ("template cycle: A -> B -> A") and nothing of it
+// is built. One instantiation builds at most Templates::kMaxObjects objects; past that it stops
+// and builds nothing.
+//
 // A component built from a template starts from its type's template defaults (an Image takes no
 // touches unless the template says "m_RaycastTarget": true); see ComponentType::templateDefaults.
 #include <functional>
@@ -52,8 +57,13 @@ struct TemplateContext {
 
 class Templates {
 public:
+    // Objects one instantiation may build, nested templates included; the real templates are a
+    // few dozen objects each.
+    static constexpr int kMaxObjects = 20000;
+
     // Builds the tree under `parent`; awakes it last, so every reference is in place first.
-    // Problems are logged (with the path of the field) and skipped; null only when the root is unusable.
+    // Problems are logged (with the path of the field) and skipped; null only when the root is
+    // unusable, the template nests itself or it expands past kMaxObjects (then nothing is left built).
     static GameObject* Instantiate(const nlohmann::json& doc, Transform* parent, const TemplateContext& ctx,
                                    const std::string& sourceName = "template");
 

@@ -13,6 +13,7 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/templates/ComponentRegistry.h"
 #include "engine/templates/EngineComponents.h"
+#include "engine/templates/Template.h"
 #include "tests/unit/assets/AssetTestSupport.h"
 #include "tools/content/Builder.h"
 
@@ -275,6 +276,9 @@ TEST_F(Builder, FaultsStopTheBuildNamingFileAndPlace) {
          "content/templates/Level0.json: root[Button].m_OnClick[0]", "unknown method \"AudioSource.Explode\""},
         {"unknown nested template", "templates/Level0.json", R"({"name":"Level0","children":[{"template":"Missing"}]})",
          "content/templates/Level0.json: root/#0", "unknown template \"Missing\""},
+        {"template nesting itself", "templates/Self.json",
+         R"({"name":"A","children":[{"template":"Self"},{"template":"Self"},{"template":"Self"}]})",
+         "content/templates/Self.json: root/#0", "template cycle: Self -> Self"},
         {"required reference left unset", "templates/Level0.json",
          R"({"name":"Level0","components":[{"type":"Doorway"}]})",
          "content/templates/Level0.json: root[Doorway].m_DoorClose", "required reference is not set"},
@@ -299,6 +303,47 @@ TEST_F(Builder, FaultsStopTheBuildNamingFileAndPlace) {
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(HasError(r, std::string(c.where) + ": ", c.reason)) << Errors(r);
         EXPECT_TRUE(r.bundles.empty());
+        EXPECT_FALSE(AnyBundleWritten());
+    }
+}
+
+// Templates that only go wrong together: each refused with one error naming its file.
+TEST_F(Builder, TemplatesThatExpandWithoutEndStopTheBuild) {
+    // 30 objects, nested 30 x 30 times: no cycle, but past the object budget.
+    std::string leaf = R"({"name":"Leaf","children":[)";
+    for (int i = 0; i < 29; ++i) leaf += std::string(i ? "," : "") + R"({"name":"L)" + std::to_string(i) + "\"}";
+    leaf += "]}";
+    auto nesting = [](const std::string& name, const std::string& nested) {
+        std::string doc = R"({"name":")" + name + R"(","children":[)";
+        for (int i = 0; i < 30; ++i) doc += std::string(i ? "," : "") + R"({"template":")" + nested + "\"}";
+        return doc + "]}";
+    };
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> files;
+        std::map<std::string, std::string> errors;  // file: place and reason
+    };
+    const std::string budget = "more than " + std::to_string(Templates::kMaxObjects) + " objects";
+    const Case cases[] = {
+        {"a cycle through another template",
+         {{"templates/A.json", R"({"name":"A","children":[{"name":"Hold","children":[{"template":"B"}]}]})"},
+          {"templates/B.json", R"({"template":"A","overrides":{"Hold":{"active":false}}})"}},
+         {{"content/templates/A.json: root/Hold/#0<B>", "template cycle: A -> B -> A"},
+          {"content/templates/B.json: root<A>/Hold/#0", "template cycle: B -> A -> B"}}},
+        {"a wide template past the budget",
+         {{"templates/Leaf.json", leaf}, {"templates/Row.json", nesting("Row", "Leaf")},
+          {"templates/Wide.json", nesting("Wide", "Row")}},
+         {{"content/templates/Wide.json: root/", budget}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Content());
+        fs::remove_all(Out());
+        for (auto& [file, text] : c.files) Put(file, text);
+        content::BuildResult r = Run();
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.errors.size(), c.errors.size()) << Errors(r);
+        for (auto& [where, why] : c.errors) EXPECT_TRUE(HasError(r, where, why)) << where << "\n" << Errors(r);
         EXPECT_FALSE(AnyBundleWritten());
     }
 }

@@ -405,17 +405,84 @@ TEST_F(TemplateTest, ASoundTemplateValidatesCleanAndLeavesNothingBehind) {
     EXPECT_EQ(m_Engine.GetScene().ObjectCount(), before);
 }
 
-TEST_F(TemplateTest, SelfNestingTemplateIsRefused) {
+// {"name": name, "children": [{"template": nested} x n]}
+json Nesting(const std::string& name, const std::string& nested, int n) {
+    json doc = {{"name", name}, {"children", json::array()}};
+    for (int i = 0; i < n; ++i) doc["children"].push_back({{"template", nested}});
+    return doc;
+}
+
+// Templates that would expand without end or past the object budget: refused at once with one
+// error naming the file, the place and the cycle or the limit, by validation and at run time,
+// and nothing is left built.
+TEST_F(TemplateTest, RunawayNestingIsRefusedWithOneError) {
+    // 30 objects, 30 x 30 + 1, 30 x 901: acyclic, yet past the budget.
+    json leaf = {{"name", "Leaf"}, {"children", json::array()}};
+    for (int i = 0; i < 29; ++i) leaf["children"].push_back({{"name", "L" + std::to_string(i)}});
+    m_Templates["Leaf"] = leaf;
+    m_Templates["Row"] = Nesting("Row", "Leaf", 30);
+    m_Templates["Wide"] = Nesting("Wide", "Row", 30);
+    m_Templates["Self"] = Nesting("Self", "Self", 3);  // 3^n copies but for the check
     m_Templates["Loop"] = json::parse(R"({"name":"Loop","children":[{"template":"Loop"}]})");
-    // Through another template, and at the root with overrides.
+    m_Templates["A"] = Nesting("A", "B", 3);
+    m_Templates["B"] = Nesting("B", "A", 3);
+    // At the root of a template, with overrides.
     m_Templates["Ping"] = json::parse(R"({"name":"Ping","children":[{"template":"Pong"}]})");
     m_Templates["Pong"] = json::parse(R"({"template":"Ping","overrides":{"":{"active":true}}})");
-    for (const char* name : {"Loop", "Ping", "Pong"}) {
-        auto errors = Templates::Validate(m_Templates[name], m_Ctx, std::string(name) + ".json");
-        ASSERT_FALSE(errors.empty()) << name;
-        EXPECT_NE(errors.back().find("nest too deep"), std::string::npos) << errors.back();
-        EXPECT_EQ(errors.back().rfind(std::string(name) + ".json: ", 0), 0u) << errors.back();
+    // Through the children an override adds inside another template.
+    m_Templates["Knob"] = json::parse(R"({"name":"Knob","children":[{"name":"Cap"}]})");
+    m_Templates["Host"] = json::parse(R"({"template":"Knob","overrides":{"Cap":{"children":[{"name":"X"},{"template":"Host"}]}}})");
+
+    struct Case {
+        const char* name;
+        const char* where;
+        std::string why;
+    };
+    const std::string budget = "more than " + std::to_string(Templates::kMaxObjects) + " objects";
+    const Case cases[] = {
+        {"Self", "root/#0", "template cycle: Self -> Self"},
+        {"Loop", "root/#0", "template cycle: Loop -> Loop"},
+        {"A", "root/#0<B>/#0", "template cycle: A -> B -> A"},
+        {"Ping", "root/#0<Pong>", "template cycle: Ping -> Pong -> Ping"},
+        {"Pong", "root<Ping>/#0", "template cycle: Pong -> Ping -> Pong"},
+        {"Host", "root.overrides[Cap]/#1", "template cycle: Host -> Host"},
+        {"Wide", "", budget},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = std::string(c.name) + ".json";
+        const json& doc = m_Templates[c.name];
+        size_t before = m_Engine.GetScene().ObjectCount();
+
+        auto errors = Templates::Validate(doc, m_Ctx, file);
+        ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? "none" : errors.front());
+        EXPECT_EQ(errors[0].rfind(file + ": " + c.where, 0), 0u) << errors[0];
+        EXPECT_NE(errors[0].find(c.why), std::string::npos) << errors[0];
+        EXPECT_EQ(m_Engine.GetScene().ObjectCount(), before);
+
+        m_Errors.clear();
+        GameObject* parent = GameObject::Create("Parent");
+        EXPECT_EQ(Templates::Instantiate(doc, parent->GetTransform(), m_Ctx, c.name), nullptr);
+        ASSERT_EQ(m_Errors.size(), 1u);
+        EXPECT_NE(m_Errors[0].find(c.why), std::string::npos) << m_Errors[0];
+        EXPECT_EQ(parent->GetTransform()->GetChildCount(), 0) << "nothing of it is left built";
+        Object::DestroyImmediate(parent);
+        EXPECT_EQ(m_Engine.GetScene().ObjectCount(), before);
     }
+}
+
+// The same template many times over, side by side and one inside another, is no cycle.
+TEST_F(TemplateTest, RepeatedNestingWithoutACycleIsBuilt) {
+    m_Templates["Cap"] = json::parse(R"({"name":"Cap"})");
+    m_Templates["Knob"] = Nesting("Knob", "Cap", 2);
+    json doc = Nesting("Panel", "Knob", 3);
+    doc["children"].push_back({{"template", "Cap"}});
+    EXPECT_TRUE(Templates::Validate(doc, m_Ctx, "Panel.json").empty());
+    GameObject* root = Templates::Instantiate(doc, nullptr, m_Ctx);
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(m_Errors.empty()) << m_Errors.front();
+    EXPECT_EQ(root->GetTransform()->GetChildCount(), 4);
+    EXPECT_EQ(root->GetTransform()->Children()[2]->GetChildCount(), 2);
 }
 
 }  // namespace
