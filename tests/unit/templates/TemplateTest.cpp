@@ -305,6 +305,8 @@ struct BrokenCase {
     const char* expect;  // part of the message, which also names the path
 };
 
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.what; }
+
 class TemplateValidation : public TemplateTest, public ::testing::WithParamInterface<BrokenCase> {
 protected:
     void SetUp() override {
