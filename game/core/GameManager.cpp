@@ -36,16 +36,17 @@ engine::FontFace FaceFor(int language) {
     }
 }
 
-// Which bundles the game can run without. It cannot run without
+// The rule for damaged bundles. The game cannot run without
 //   gamedatas  the level list and every text,
 //   prefabs    the screen root, the windows and the levels,
-//   textures   every picture (without it each screen is a white sheet with invisible buttons):
+//   textures   every picture (without it each screen is a white sheet with invisible buttons);
 // when one of these did not open (missing, truncated, failed checksum, wrong magic) or lacks an
-// asset start-up needs, the damaged-files screen takes the place of the game. The others degrade:
-//   sounds     the game plays silent,
+// asset start-up needs, the damaged-files notice takes the place of the game. The others only
+// degrade and the game runs on:
+//   sounds     silence,
 //   others     no house-ad card is shown,
-// and the manifest file beside them is read by nothing at start-up. Single assets missing later
-// (a level template, a hint picture) are handled where they are used.
+// and the manifest file beside them is read by nothing at start-up. A single asset missing later
+// (a level template, a hint picture) is handled where it is used.
 struct NeededAsset {
     engine::AssetType type;
     std::string name;
@@ -115,11 +116,17 @@ bool GameManager::CheckRequiredBundles() {
             ShowDamagedFiles(need.bundle, file, "the file did not open", false);
             return false;
         }
-        for (const NeededAsset& asset : need.assets)
+        for (const NeededAsset& asset : need.assets) {
             if (bundle->TypeOf(asset.name) != asset.type) {
                 ShowDamagedFiles(need.bundle, file, Str("it holds no ", Describe(asset.type), " \"", asset.name, "\""), true);
                 return false;
             }
+            // A template is decoded here so that a broken one is reported once, by the bundle.
+            if (asset.type == engine::AssetType::Template && !bundle->LoadAsset<engine::TemplateAsset>(asset.name)) {
+                ShowDamagedFiles(need.bundle, file, Str("its ", Describe(asset.type), " \"", asset.name, "\" is broken"), false);
+                return false;
+            }
+        }
     }
     return true;
 }

@@ -11,7 +11,7 @@ const char* const kMessages[] = {
     "The game's files are damaged.\nPlease reinstall the game.",
     "游戏文件已损坏。\n请重新安装游戏。",
     "The game's files are damaged.\nPlease reinstall the game.",
-    "ゲームのファイルが破損しています。\nゲームを再インストールしてください。",
+    "ゲームのファイルが破損しています。\n再インストールしてください。",
     "게임 파일이 손상되었습니다.\n게임을 다시 설치해 주세요.",
     "Los archivos del juego están dañados.\nVuelve a instalar el juego.",
     "Les fichiers du jeu sont endommagés.\nVeuillez réinstaller le jeu.",
@@ -60,11 +60,11 @@ DamagedFilesScreen* DamagedFilesScreen::Show(int language, bool traditional) {
     screen->m_Panel->SetColor({0.102f, 0.098f, 0.129f, 1});
 
     engine::GameObject* label = engine::GameObject::Create("Message", panel->GetTransform());
-    Stretch(label->GetRectTransform(), 90);
+    Stretch(label->GetRectTransform(), 70);
     screen->m_Text = label->AddComponent<engine::Text>();
     screen->m_Text->SetText(Message(language, traditional));
     screen->m_Text->SetFace(FaceFor(language, traditional));
-    screen->m_Text->SetFontSize(54);
+    screen->m_Text->SetFontSize(50);
     screen->m_Text->SetLineSpacing(1.3f);
     screen->m_Text->SetAlignment(engine::TextAnchor::MiddleCenter);
     screen->m_Text->SetColor({0.941f, 0.918f, 0.867f, 1});

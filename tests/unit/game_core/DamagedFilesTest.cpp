@@ -82,6 +82,8 @@ const Damage kDamages[] = {
      [](DamagedFilesTest& t) { t.WritePrefabs({{"Window_Start", R"({ "name": "Window_Start" })"}}); }},
     {"UIRootWithoutScreenRoot", "prefabs", "makes no screen root",
      [](DamagedFilesTest& t) { t.WritePrefabs({{"UIRoot", R"({ "name": "UIRoot", "components": [ { "type": "Canvas" } ] })"}}); }},
+    {"UIRootNotJson", "prefabs", "Template \"UIRoot\"",
+     [](DamagedFilesTest& t) { t.WritePrefabs({{"UIRoot", R"({ "name": "UIRoot", )"}}); }},
     {"GamedatasWithoutLanguage", "gamedatas", "no data table \"GameData_Language\"",
      [](DamagedFilesTest& t) { t.WriteGamedatas({{"LevelInfo", kLevelInfo}}); }},
     {"GamedatasWithoutLevelInfo", "gamedatas", "no data table \"GameData_LevelInfo\"",
