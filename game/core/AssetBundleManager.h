@@ -87,6 +87,8 @@ public:
                                                            LoadFinishCallBack callBack);
 
     const std::string& LoadingAssetPath() const { return m_LoadingAssetPath; }
+    // The file a bundle is read from (for reports).
+    std::string BundlePath(AssetBundleNames name) const;
     engine::AssetBundleManifest* Manifest() const { return m_AssetBundleManifest; }
 
     void Update() override;
@@ -95,7 +97,6 @@ public:
 private:
     engine::AssetBundle* BundleFor(AssetBundleNames name, const std::string& assetName);
     engine::AssetBundle* BundleForAll(AssetBundleNames name);
-    std::string BundlePath(AssetBundleNames name) const;
 
     std::string m_LoadingAssetPath;
     std::unique_ptr<engine::AssetBundle> m_ManifestBundle;

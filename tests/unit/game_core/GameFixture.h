@@ -3,6 +3,7 @@
 // folder, a fresh persistent-data folder, the null sound device, and an engine on a manual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <unistd.h>
@@ -14,6 +15,8 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/Scene.h"
+#include "engine/templates/EngineComponents.h"
+#include "game/GameComponents.h"
 #include "game/core/GameManager.h"
 #include "game/data/GameDataManager.h"
 #include "tools/content/Synth.h"
@@ -25,8 +28,9 @@ namespace fs = std::filesystem;
 class GameFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_Root = fs::temp_directory_path() / ("quelt-game-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '_');  // parameterised tests
+        m_Root = fs::temp_directory_path() / ("quelt-game-" + std::to_string(::getpid()) + "-" + test);
         fs::remove_all(m_Root);
         fs::create_directories(m_Root / "data");
         // Each test has its own engine, so every service and the data store start from their
@@ -40,6 +44,9 @@ protected:
         });
         m_Audio = engine::AudioDevice::Open(engine::AudioDeviceKind::Null);
         m_Audio->AttachClock(m_Engine);
+        // The screen root and other templates name game components.
+        engine::RegisterEngineComponents();
+        RegisterGameComponents();
     }
     void TearDown() override {
         m_Engine.GetScene().DestroyAll();
@@ -48,13 +55,16 @@ protected:
     }
 
     // The five bundles and the manifest, with the given tables, a short clip per sound name and
-    // the given object templates (name -> JSON text) in prefabs.
+    // the given object templates (name -> JSON text) in prefabs; a bare screen root is added as
+    // "UIRoot" unless one is given, since the game does not start without it.
     void WriteBundles(const std::map<std::string, std::string>& tables, const std::vector<std::string>& sounds,
                       const std::map<std::string, std::string>& templates = {}) {
-        fs::path dir = m_Root / "streaming" / "AssetBundles" / "Linux";
-        engine::BundleWriter gamedatas, sounds_b, prefabs, empty, manifest;
+        fs::path dir = BundleFolder();
+        engine::BundleWriter gamedatas, sounds_b, empty, manifest;
         for (auto& [name, text] : tables) gamedatas.Add("GameData_" + name, engine::AssetType::TextAsset, text);
-        for (auto& [name, text] : templates) prefabs.Add(name, engine::AssetType::Template, text);
+        auto withRoot = templates;
+        withRoot.emplace("UIRoot", kBareUIRoot);
+        WritePrefabs(withRoot);
         auto tone = content::RenderRecipe("layer sine\n dur 0.5\n freq 440\n");
         auto wav = content::EncodeWav(tone.samples, tone.rate);
         for (auto& s : sounds) sounds_b.Add(s, engine::AssetType::AudioClip, std::span<const uint8_t>(wav));
@@ -62,10 +72,20 @@ protected:
                      std::string(R"({"bundles":["gamedatas","textures","prefabs","sounds","others"]})"));
         ASSERT_TRUE(gamedatas.WriteFile(dir / "gamedatas.quelt3d"));
         ASSERT_TRUE(sounds_b.WriteFile(dir / "sounds.quelt3d"));
-        ASSERT_TRUE(prefabs.WriteFile(dir / "prefabs.quelt3d"));
         for (const char* n : {"textures", "others"}) ASSERT_TRUE(empty.WriteFile(dir / (std::string(n) + ".quelt3d")));
         ASSERT_TRUE(manifest.WriteFile(dir / "Linux"));
     }
+
+    // Writes prefabs with exactly these templates.
+    void WritePrefabs(const std::map<std::string, std::string>& templates) {
+        engine::BundleWriter prefabs;
+        for (auto& [name, text] : templates) prefabs.Add(name, engine::AssetType::Template, text);
+        ASSERT_TRUE(prefabs.WriteFile(BundleFolder() / "prefabs.quelt3d"));
+    }
+    fs::path BundleFolder() const { return m_Root / "streaming" / "AssetBundles" / "Linux"; }
+    fs::path BundleFile(const std::string& bundle) const { return BundleFolder() / (bundle + ".quelt3d"); }
+
+    static constexpr const char* kBareUIRoot = R"({ "name": "UIRoot", "components": [ { "type": "Canvas" }, { "type": "UIRoot" } ] })";
 
     GameManager* StartGame() {
         engine::GameObject* go = engine::GameObject::Create("GameManager");
