@@ -1,6 +1,9 @@
 #include "game/data/GameDataManager.h"
 
 #include <algorithm>
+#include <charconv>
+#include <limits>
+#include <set>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -20,9 +23,33 @@ struct Store {
     std::unordered_map<std::string, std::unordered_map<std::string, GameData>> m_Datas;
     std::unordered_map<std::string, GameDataMap> m_SerialzeDatas;
     std::vector<std::string> m_Saveable;  // a stack; each name at most once
+    std::set<std::string> m_Warned;       // file, key and value of every bad number already reported
     GameDataManager::TableSource source;
 };
 Store& S() { return engine::CurrentState<Store>(); }
+
+// The save's numbers as ToInt reads them (blanks around, an optional sign, decimal digits), but
+// wider, so that a number too large for an int is told apart from text that is no number.
+std::optional<long long> ParseWhole(std::string_view s) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    bool negative = !s.empty() && s.front() == '-';
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) s.remove_prefix(1);
+    if (s.empty() || s.front() < '0' || s.front() > '9') return std::nullopt;
+    long long v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (p != s.data() + s.size()) return std::nullopt;
+    if (ec == std::errc::result_out_of_range) v = std::numeric_limits<long long>::max();
+    else if (ec != std::errc()) return std::nullopt;
+    return negative ? -v : v;
+}
+
+std::string JoinQuoted(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "\"" : ", \"") + n + "\"";
+    return out;
+}
 }  // namespace
 
 void GameDataManager::SetTableSource(TableSource source) { S().source = std::move(source); }
@@ -55,14 +82,26 @@ void GameDataManager::InitSerializeData(const std::vector<std::string>& fileName
     for (const std::string& name : fileNames) {
         if (S().m_SerialzeDatas.count(name)) continue;
         std::string text = FileManager::ReadFile(name);
-        std::optional<GameDataMap> map;
+        std::optional<SaveRead> read;
+        bool recovered = false;
         if (!text.empty()) {
-            map = ParseSaveJson(text);
-            if (!map)
+            read = ReadSaveJson(text);
+            if (!read) {
                 Log::Error(Str("save \"", name, "\" does not hold a save; kept as \"", FileManager::MoveAside(name),
                                "\" and started empty"));
+            } else if (!read->Complete()) {
+                // The well-formed entries are kept; the file as it was stays for whoever wants the rest.
+                std::vector<std::string> lost = read->malformed;
+                lost.insert(lost.end(), read->unpaired.begin(), read->unpaired.end());
+                Log::Warning(Str("save \"", name, "\": dropped what could not be read (", JoinQuoted(lost), "), kept ",
+                                 read->map.Size(), " entries; the file as it was is kept as \"",
+                                 FileManager::MoveAside(name), "\""));
+                recovered = true;
+            }
         }
-        S().m_SerialzeDatas[name] = map ? std::move(*map) : GameDataMap{};
+        S().m_SerialzeDatas[name] = read ? std::move(read->map) : GameDataMap{};
+        // The file was moved aside: write what was kept back, or the next start would lose it too.
+        if (recovered) MarkDirty(name);
     }
 }
 
@@ -93,6 +132,24 @@ std::string GameDataManager::GetSerializeData(const std::string& fileName, const
     const GameData* d = f->second.Find(key);
     if (!d || size_t(keyIndex) >= d->Data.size()) return defaultValue;
     return d->Data[size_t(keyIndex)];
+}
+
+int GameDataManager::GetSerializeInt(const std::string& fileName, const std::string& key, int fallback, int lo,
+                                     int hi, OutOfRange outOfRange) {
+    auto f = S().m_SerialzeDatas.find(fileName);
+    if (f == S().m_SerialzeDatas.end()) return fallback;
+    const GameData* d = f->second.Find(key);
+    if (!d || d->Data.empty()) return fallback;
+    const std::string& text = d->Data[0];
+    std::optional<long long> v = ParseWhole(text);
+    if (v && *v >= lo && *v <= hi) return int(*v);
+    int result = fallback;
+    if (v && outOfRange == OutOfRange::Clamp) result = *v < lo ? lo : hi;
+    if (S().m_Warned.insert(fileName + '\0' + key + '\0' + text).second) {
+        std::string why = v ? Str("is outside ", lo, "..", hi) : std::string("is not a whole number");
+        Log::Warning(Str("save \"", fileName, "\": \"", key, "\" = \"", text, "\" ", why, "; read as ", result));
+    }
+    return result;
 }
 
 void GameDataManager::SetSerializeDatas(const std::string& fileName, const std::string& key,

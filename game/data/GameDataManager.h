@@ -28,6 +28,13 @@ public:
                                                       const std::vector<std::string>& defaultValue);
     static std::string GetSerializeData(const std::string& fileName, const std::string& key,
                                         const std::string& defaultValue, int keyIndex = 0);
+    // What a whole number read from a save does when it lies outside its range.
+    enum class OutOfRange { Clamp, UseFallback };
+    // Entry 0 of `key` as a whole number in [lo, hi]. Absent: `fallback`. Not a whole number:
+    // `fallback`. Outside the range: the nearest end, or `fallback`. A value that is not used as it
+    // stands logs one warning, the first time that key holds that value.
+    static int GetSerializeInt(const std::string& fileName, const std::string& key, int fallback, int lo, int hi,
+                               OutOfRange outOfRange = OutOfRange::Clamp);
     static void SetSerializeDatas(const std::string& fileName, const std::string& key, std::vector<std::string> values);
     static void SetSerializeData(const std::string& fileName, const std::string& key, const std::string& value,
                                  int keyIndex = 0);

@@ -3,7 +3,6 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "game/core/AppConst.h"
-#include "game/core/Extension.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/SaveCodec.h"
 
@@ -19,9 +18,9 @@ LanguageManager& LanguageManager::Instance() {
 }
 
 void LanguageManager::Init() {
-    std::string saved = GameDataManager::GetSerializeData(SerializeFile::GameGlobal, AppConst::KeyLanguage,
-                                                          std::to_string(GetNowLanguage()));
-    InitLanguage(Extension::ToInt(saved));
+    // A saved language that is no language falls back to the system's, as on a first start.
+    InitLanguage(GameDataManager::GetSerializeInt(SerializeFile::GameGlobal, AppConst::KeyLanguage, GetNowLanguage(), 1,
+                                                  kLanguageCount, GameDataManager::OutOfRange::UseFallback));
 }
 
 int LanguageManager::GetNowLanguage() const {

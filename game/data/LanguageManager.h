@@ -1,7 +1,8 @@
 #pragma once
 // Every text the player reads, from one table with a column per language:
 //   1 Simplified Chinese, 2 English, 3 Japanese, 4 Korean, 5 Spanish, 6 French, 7 Russian.
-// Language 0 shows each text's id. The choice is the saved one, else the system language.
+// Language 0 shows each text's id. The choice is the saved one when it names a language (1..7),
+// else the system language.
 #include <string>
 #include <unordered_map>
 

@@ -79,24 +79,39 @@ std::string SaveJson(const GameDataMap& map) {
     return out;
 }
 
-std::optional<GameDataMap> ParseSaveJson(std::string_view text) {
+std::optional<SaveRead> ReadSaveJson(std::string_view text) {
     json root = json::parse(text, nullptr, false);
     if (root.is_discarded() || !root.is_object()) return std::nullopt;
     auto k = root.find("keys");
     auto v = root.find("values");
     if (k == root.end() || v == root.end() || !k->is_array() || !v->is_array()) return std::nullopt;
-    GameDataMap map;
+    SaveRead read;
     size_t n = std::min(k->size(), v->size());
     for (size_t i = 0; i < n; ++i) {
         const json& key = (*k)[i];
         const json& val = (*v)[i];
-        if (!key.is_string() || !val.is_object()) return std::nullopt;
+        if (!key.is_string()) {
+            read.malformed.push_back(key.dump());
+            continue;
+        }
         GameData d;
-        auto data = val.find("Data");
-        if (data != val.end() && !ReadStrings(*data, d.Data)) return std::nullopt;
-        map.GetOrAdd(key.get<std::string>()) = std::move(d);
+        auto data = val.is_object() ? val.find("Data") : val.end();
+        if (!val.is_object() || (data != val.end() && !ReadStrings(*data, d.Data))) {
+            read.malformed.push_back(key.get<std::string>());
+            continue;
+        }
+        read.map.GetOrAdd(key.get<std::string>()) = std::move(d);
     }
-    return map;
+    for (size_t i = n; i < k->size(); ++i)
+        read.unpaired.push_back((*k)[i].is_string() ? (*k)[i].get<std::string>() : (*k)[i].dump());
+    for (size_t i = n; i < v->size(); ++i) read.unpaired.push_back("#" + std::to_string(i));
+    return read;
+}
+
+std::optional<GameDataMap> ParseSaveJson(std::string_view text) {
+    std::optional<SaveRead> read = ReadSaveJson(text);
+    if (!read || !read->malformed.empty()) return std::nullopt;
+    return std::move(read->map);
 }
 
 std::string EncodeSaveFile(std::string_view jsonText) {

@@ -93,8 +93,7 @@ void LevelBase::Success(float delay) {
     BlockInput(true);
     m_GameFinish = true;
     if (Window_Game* w = m_WindowGame.Get()) w->UnlockNextLevel();
-    int passes = SaveInt(AppConst::KeyPassCount) + 1;
-    GameDataManager::SetSerializeData(SerializeFile::GameGlobal, AppConst::KeyPassCount, std::to_string(passes));
+    SaveCountUp(AppConst::KeyPassCount);
     engine::EventLog::Emit("success", {{"level", m_LevelIndex}, {"name", m_LevelName}, {"delay", delay}});
     StartRoutine(OpenDoorAfter(delay));
 }
@@ -114,9 +113,7 @@ void LevelBase::Failed(int failType, float delay) {
     if (m_GameFinish) return;  // the first verdict of an attempt wins
     BlockInput(true);
     m_GameFinish = true;
-    std::string key = FormatKey(AppConst::KeyLevelDeath, m_LevelName);
-    int deaths = SaveInt(key) + 1;
-    GameDataManager::SetSerializeData(SerializeFile::GameGlobal, key, std::to_string(deaths));
+    int deaths = SaveCountUp(FormatKey(AppConst::KeyLevelDeath, m_LevelName));
     engine::EventLog::Emit("failure", {{"level", m_LevelIndex}, {"name", m_LevelName}, {"type", failType}, {"deaths", deaths}});
     StartRoutine(FailAfter(failType, delay));
 }

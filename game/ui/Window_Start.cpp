@@ -117,7 +117,8 @@ void Window_Start::OnInit() {
 
 void Window_Start::OnOpen() {
     m_OpenLevelTweener.Rewind();
-    m_LevelUnlockMax = std::min(SaveInt(AppConst::KeyLevelMax) + 1, AppConst::LevelMax);
+    // The level after the highest one passed; the first is always open.
+    m_LevelUnlockMax = std::clamp(SaveInt(AppConst::KeyLevelMax), 0, AppConst::LevelMax - 1) + 1;
     RefreshLevelRoot();
 }
 

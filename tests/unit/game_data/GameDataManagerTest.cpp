@@ -146,6 +146,115 @@ TEST_F(GameDataManagerTest, UnreadableSavesAreKeptAsideAndTheStoreStartsEmpty) {
     }
 }
 
+// A save with some entries of the wrong shape: those are named in one warning, the rest is kept and
+// written back, and the file as it was is kept aside byte for byte.
+TEST_F(GameDataManagerTest, EntriesThatCannotBeReadAreDroppedAndTheRestKept) {
+    using Kept = std::vector<std::pair<std::string, std::vector<std::string>>>;
+    struct Case {
+        const char* what;
+        const char* json;
+        Kept kept;
+        std::vector<std::string> dropped;
+    } cases[] = {
+        {"a number where text belongs", R"({"keys":["LevelMax","Language","Level0Death"],"values":[{"Data":["3"]},{"Data":[5]},{"Data":["2",null]}]})",
+         {{"LevelMax", {"3"}}, {"Level0Death", {"2", ""}}}, {"Language"}},
+        {"Data not a list", R"({"keys":["Shake","LevelMax"],"values":[{"Data":"False"},{"Data":["4"]}]})", {{"LevelMax", {"4"}}}, {"Shake"}},
+        {"a value not an object", R"({"keys":["a","b"],"values":[7,{"Data":["x"]}]})", {{"b", {"x"}}}, {"a"}},
+        {"a list inside the list", R"({"keys":["a","b"],"values":[{"Data":["x"]},{"Data":[["y"]]}]})", {{"a", {"x"}}}, {"b"}},
+        {"a key that is not text", R"({"keys":[1,"a"],"values":[{"Data":["x"]},{"Data":["y"]}]})", {{"a", {"y"}}}, {"1"}},
+        {"keys without values", R"({"keys":["a","b","c"],"values":[{"Data":["1"]},{"Data":[null]}]})", {{"a", {"1"}}, {"b", {""}}}, {"c"}},
+        {"a value without a key", R"({"keys":["a"],"values":[{"Data":["1"]},{"Data":["2"]}]})", {{"a", {"1"}}}, {"#1"}},
+        {"nothing readable", R"({"keys":["a"],"values":[{"Data":[true]}]})", {}, {"a"}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        for (auto& e : fs::directory_iterator(m_Dir)) fs::remove(e.path());
+        std::string bytes = EncodeSaveFile(c.json);
+        std::ofstream(m_Dir / kFile, std::ios::binary) << bytes;
+        std::vector<std::string> warnings;
+        int id = engine::Log::AddListener([&](const std::string& m, const std::string&, engine::LogType t) {
+            if (t != engine::LogType::Log) warnings.push_back(m);
+        });
+        GameDataManager::InitSerializeData({kFile});
+        engine::Log::RemoveListener(id);
+
+        GameDataMap expected;
+        for (auto& [k, v] : c.kept) expected.GetOrAdd(k).Data = v;
+        for (auto& [k, v] : c.kept) EXPECT_EQ(GameDataManager::GetSerializeDatas(kFile, k, {"absent"}), v) << k;
+        for (auto& k : c.dropped) EXPECT_EQ(GameDataManager::GetSerializeData(kFile, k, "absent"), "absent") << k;
+        ASSERT_EQ(warnings.size(), 1u);
+        for (auto& k : c.dropped) EXPECT_NE(warnings[0].find("\"" + k + "\""), std::string::npos) << warnings[0];
+        std::vector<fs::path> aside;
+        for (auto& e : fs::directory_iterator(m_Dir))
+            if (e.path().filename().string().rfind("GameGlobal.unreadable-", 0) == 0) aside.push_back(e.path());
+        ASSERT_EQ(aside.size(), 1u);
+        std::ifstream in(aside[0], std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), bytes);
+        EXPECT_NE(warnings[0].find(aside[0].filename().string()), std::string::npos) << warnings[0];
+
+        // What was kept is on disk after the next frame's save, and reads back without a warning.
+        GameDataManager::SaveChanged();
+        ASSERT_TRUE(OnDisk());
+        EXPECT_EQ(*OnDisk(), expected);
+        Restart();
+        warnings.clear();
+        id = engine::Log::AddListener([&](const std::string& m, const std::string&, engine::LogType) { warnings.push_back(m); });
+        GameDataManager::InitSerializeData({kFile});
+        engine::Log::RemoveListener(id);
+        EXPECT_TRUE(warnings.empty()) << warnings[0];
+    }
+}
+
+TEST_F(GameDataManagerTest, WholeNumbersInTheirRangeWithOneWarningPerValue) {
+    using OutOfRange = GameDataManager::OutOfRange;
+    struct Case {
+        const char* saved;  // null: absent
+        int clamped;        // in 0..61, fallback 5
+        int fallen;         // the same with out-of-range values taking the fallback
+        bool warns;
+    } cases[] = {
+        {nullptr, 5, 5, false}, {"7", 7, 7, false}, {" +7 ", 7, 7, false}, {"0", 0, 0, false}, {"61", 61, 61, false},
+        {"-1", 0, 5, true}, {"62", 61, 5, true}, {"2147483647", 61, 5, true}, {"2147483648", 61, 5, true},
+        {"-2147483649", 0, 5, true}, {"99999999999999999999999", 61, 5, true}, {"-99999999999999999999999", 0, 5, true},
+        {"abc", 5, 5, true}, {"", 5, 5, true}, {"1.5", 5, 5, true}, {"0x10", 5, 5, true}, {"- 3", 5, 5, true},
+        {"12a", 5, 5, true},
+    };
+    GameDataManager::InitSerializeData({kFile});
+    std::vector<std::string> warnings;
+    int id = engine::Log::AddListener([&](const std::string& m, const std::string&, engine::LogType t) {
+        if (t == engine::LogType::Warning) warnings.push_back(m);
+    });
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.saved ? std::string("\"") + c.saved + "\"" : "absent");
+        if (c.saved) GameDataManager::SetSerializeData(kFile, "LevelMax", c.saved);
+        else GameDataManager::RemoveSerializeData(kFile, "LevelMax");
+        warnings.clear();
+        for (int frame = 0; frame < 3; ++frame) {
+            EXPECT_EQ(GameDataManager::GetSerializeInt(kFile, "LevelMax", 5, 0, 61), c.clamped);
+            EXPECT_EQ(GameDataManager::GetSerializeInt(kFile, "LevelMax", 5, 0, 61, OutOfRange::UseFallback), c.fallen);
+        }
+        ASSERT_EQ(warnings.size(), c.warns ? 1u : 0u) << "one warning for the value however often it is read";
+        if (c.warns) {
+            EXPECT_NE(warnings[0].find(std::string("\"LevelMax\" = \"") + c.saved + "\""), std::string::npos) << warnings[0];
+            EXPECT_NE(warnings[0].find("read as " + std::to_string(c.clamped)), std::string::npos) << warnings[0];
+        }
+    }
+    // Another key with the same value is another warning; so is the next run.
+    GameDataManager::SetSerializeData(kFile, "LevelMax", "abc");
+    GameDataManager::SetSerializeData(kFile, "Level0Death", "abc");
+    warnings.clear();
+    GameDataManager::GetSerializeInt(kFile, "LevelMax", 0, 0, 61);
+    GameDataManager::GetSerializeInt(kFile, "Level0Death", 0, 0, 61);
+    EXPECT_EQ(warnings.size(), 1u);
+    GameDataManager::SaveChanged();
+    Restart();
+    GameDataManager::InitSerializeData({kFile});
+    GameDataManager::GetSerializeInt(kFile, "LevelMax", 0, 0, 61);
+    EXPECT_EQ(warnings.size(), 2u);
+    engine::Log::RemoveListener(id);
+}
+
 TEST_F(GameDataManagerTest, DataTableRowsAndMissingRows) {
     GameDataManager::InitDatas({"LevelInfo"});
     const auto* row = GameDataManager::GetData("LevelInfo", "1");
