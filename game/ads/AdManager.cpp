@@ -9,9 +9,9 @@
 #include "game/core/AppConst.h"
 #include "game/core/AssetBundleManager.h"
 #include "game/core/CoroutineManager.h"
-#include "game/core/Extension.h"
 #include "game/core/GameManager.h"
 #include "game/data/GameDataManager.h"
+#include "game/data/GlobalSave.h"
 #include "game/sound/SoundManager.h"
 #include "game/ui/WindowManager.h"
 #include "game/ui/Window_CW.h"
@@ -265,7 +265,7 @@ void AdManager::Update() {
         }
     }
     if (engine::Application::InternetReachability() == engine::NetworkReachability::NotReachable &&
-        Extension::ToInt(GameDataManager::GetSerializeData(SerializeFile::GameGlobal, AppConst::KeyLevelMax, "0")) >= 4) {
+        SaveInt(AppConst::KeyLevelMax) >= 4) {
         WindowManager* wm = WindowManager::Instance();
         WindowBase* cw = wm ? wm->GetWindow(WindowName::Window_CW) : nullptr;
         if (!cw || !cw->GetGameObject()->ActiveInHierarchy()) {
