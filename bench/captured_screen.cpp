@@ -1,9 +1,11 @@
 // The failure window's opening frame: its CapturedScreen captures the screen and blurs it when it
 // is enabled. Played on the real game headless (software renderer, the build's bundles): level 0 is
 // opened, lost, and once the failure window shows its blurred picture every iteration enables the
-// capture again, as the death step does. The parts are timed on their own too: the player's
-// capture (the redraw of every canvas and the read-back), the blur of a full-size capture, and the
-// upload of the blurred picture in the next frame.
+// capture again, as the death step does. The opening frame is set against a frame drawn without a
+// capture (a window's frame is always drawn), and the parts are timed on their own: the read-back
+// of the drawn frame, the shrink and blur, the upload of the blurred picture; and, for comparison,
+// the capture drawn apart (every canvas drawn a second time), which is what the capture cost before
+// it read the frame's own drawing.
 //
 // QUELT_BENCH_SHOTS=<dir> writes the blurred picture at each size there, to compare looks.
 #include <benchmark/benchmark.h>
