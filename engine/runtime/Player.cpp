@@ -52,7 +52,8 @@ Player::Player(PlayerOptions options) : m_Options(std::move(options)) {
         if (m_DrawThisFrame) Draw();
     });
     ScreenCapture::SetHandlers([this](const std::string& path) { return Screenshot(path); },
-                               [this](Texture2D& into) { return CaptureInto(into); });
+                               [this](Texture2D& into) { return CaptureInto(into); },
+                               [this](ScreenCapture::FrameReader read) { return ReadEndOfFrame(std::move(read)); });
     GameObject* es = GameObject::Create("EventSystem");
     es->AddComponent<EventSystem>()->SetDragThresholdForDpi(Screen::Dpi());
 }
@@ -86,9 +87,22 @@ void Player::Draw() {
     Vector2 screen{float(m_Renderer->OutputWidth()), float(m_Renderer->OutputHeight())};
     DrawList list;
     Canvas::BuildAllDrawLists(list, screen);
-    if (m_Gui && m_Gui->InFrame()) m_Gui->Render(list);
     m_Renderer->BeginFrame(m_Options.clearColor);
     m_Renderer->Draw(list);
+    if (!m_FrameReads.empty()) {
+        // Readers may ask again from inside; those get the next frame.
+        auto reads = std::move(m_FrameReads);
+        m_FrameReads.clear();
+        if (m_Renderer->ReadPixels(m_FramePixels)) {
+            ScreenCapture::FramePixels frame{m_FramePixels.data(), m_Renderer->OutputWidth(), m_Renderer->OutputHeight()};
+            for (auto& read : reads) read(frame);
+        }
+    }
+    if (m_Gui && m_Gui->InFrame()) {
+        DrawList gui;
+        m_Gui->Render(gui);
+        m_Renderer->Draw(gui);
+    }
     m_Renderer->EndFrame();
 }
 
@@ -170,6 +184,13 @@ bool Player::CaptureInto(Texture2D& into) {
     bool ok = m_Renderer->CaptureInto(into);
     m_Renderer->EndFrame();
     return ok;
+}
+
+bool Player::ReadEndOfFrame(ScreenCapture::FrameReader read) {
+    if (!m_Renderer || !read) return false;
+    m_FrameReads.push_back(std::move(read));
+    m_DrawThisFrame = true;
+    return true;
 }
 
 void Player::Resize(int width, int height) {

@@ -11,9 +11,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/assets/Texture2D.h"
 #include "engine/core/Math.h"
+#include "engine/render/ScreenCapture.h"
 
 namespace engine {
 
@@ -59,6 +62,9 @@ public:
     bool Screenshot(const std::string& path);
     // Draws the current state into a texture of the screen's size (without the debug GUI).
     bool CaptureInto(Texture2D& into);
+    // Hands `read` the pixels of the frame drawn next (this one, if not yet drawn), without the
+    // debug GUI; a headless player draws that frame for it.
+    bool ReadEndOfFrame(ScreenCapture::FrameReader read);
     // Changes the screen size (a headless target is made anew; a window is asked to resize).
     void Resize(int width, int height);
 
@@ -77,6 +83,8 @@ private:
     std::unique_ptr<AudioDevice> m_Audio;
     std::unique_ptr<DebugGui> m_Gui;
     std::function<void()> m_AfterFrame;
+    std::vector<ScreenCapture::FrameReader> m_FrameReads;
+    std::vector<Color32> m_FramePixels;  // kept: a capture reads a whole screen
     bool m_DrawThisFrame = false;
     bool m_SdlVideo = false;
     PhaseHook m_InputHook;
