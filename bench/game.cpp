@@ -1,5 +1,5 @@
 // The game's start-up (player creation to the end of Init, with the real bundles of the build) and
-// the per-frame save of a 200-key save file.
+// the per-frame save: its cost to the frame and to the disk.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -50,22 +50,67 @@ void BM_StartupToInit(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupToInit)->Unit(benchmark::kMillisecond);
 
+// What the frame spends on the per-frame save of a 200-key file: the hand-over to the writer
+// thread (which writes in the background, latest snapshot first).
 void BM_SaveOf200Keys(benchmark::State& state) {
     fs::path data = TempData("save");
     engine::EngineSettings settings;
     settings.persistentDataPath = data.string();
-    engine::Engine engine(nullptr, settings);
-    quelt::GameDataManager::InitSerializeData({"GameGlobal"});
-    for (int i = 0; i < 200; ++i)
-        quelt::GameDataManager::SetSerializeData("GameGlobal", "Level" + std::to_string(i) + "Death", std::to_string(i));
-    int n = 0;
-    for (auto _ : state) {
-        quelt::GameDataManager::SetSerializeData("GameGlobal", "PassCount", std::to_string(++n));
-        quelt::GameDataManager::SaveChanged();
-    }
+    {
+        engine::Engine engine(nullptr, settings);
+        quelt::GameDataManager::InitSerializeData({"GameGlobal"});
+        for (int i = 0; i < 200; ++i)
+            quelt::GameDataManager::SetSerializeData("GameGlobal", "Level" + std::to_string(i) + "Death", std::to_string(i));
+        int n = 0;
+        for (auto _ : state) {
+            quelt::GameDataManager::SetSerializeData("GameGlobal", "PassCount", std::to_string(++n));
+            quelt::GameDataManager::SaveChanged();
+        }
+    }  // the engine's end writes the last snapshot
     fs::remove_all(data);
 }
 BENCHMARK(BM_SaveOf200Keys)->Unit(benchmark::kMicrosecond);
+
+// The same save until it is on disk (encoding, temporary file, two flushes, rename): the writer
+// thread's work, which the frame no longer waits for.
+void BM_SaveOf200KeysToDisk(benchmark::State& state) {
+    fs::path data = TempData("save-disk");
+    engine::EngineSettings settings;
+    settings.persistentDataPath = data.string();
+    {
+        engine::Engine engine(nullptr, settings);
+        quelt::GameDataManager::InitSerializeData({"GameGlobal"});
+        for (int i = 0; i < 200; ++i)
+            quelt::GameDataManager::SetSerializeData("GameGlobal", "Level" + std::to_string(i) + "Death", std::to_string(i));
+        int n = 0;
+        for (auto _ : state) {
+            quelt::GameDataManager::SetSerializeData("GameGlobal", "PassCount", std::to_string(++n));
+            quelt::GameDataManager::FlushSaves();
+        }
+    }
+    fs::remove_all(data);
+}
+BENCHMARK(BM_SaveOf200KeysToDisk)->Unit(benchmark::kMicrosecond);
+
+// The frame's share of saving a 50 MB file (5,000 keys of 10 kB): the copy handed to the writer.
+void BM_SaveOfA50MBFile(benchmark::State& state) {
+    fs::path data = TempData("save-large");
+    engine::EngineSettings settings;
+    settings.persistentDataPath = data.string();
+    {
+        engine::Engine engine(nullptr, settings);
+        quelt::GameDataManager::InitSerializeData({"GameGlobal"});
+        for (int i = 0; i < 5000; ++i)
+            quelt::GameDataManager::SetSerializeData("GameGlobal", "Key" + std::to_string(i), std::string(10000, 'v'));
+        int n = 0;
+        for (auto _ : state) {
+            quelt::GameDataManager::SetSerializeData("GameGlobal", "PassCount", std::to_string(++n));
+            quelt::GameDataManager::SaveChanged();
+        }
+    }
+    fs::remove_all(data);
+}
+BENCHMARK(BM_SaveOfA50MBFile)->Unit(benchmark::kMillisecond);
 
 // The same save without the disk: what the frame spends before the file system's flush.
 void BM_SaveEncodeOf200Keys(benchmark::State& state) {

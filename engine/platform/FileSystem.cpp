@@ -1,5 +1,6 @@
 #include "engine/platform/FileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,17 @@
 namespace engine {
 
 namespace {
+
+// mkstemp replaces the six X with letters and digits.
+constexpr const char* kTempSuffix = ".tmp-XXXXXX";
+constexpr size_t kTempRandomLength = 6;
+
+bool IsTemporaryName(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + kTempRandomLength || name.substr(0, prefix.size()) != prefix) return false;
+    for (char c : name.substr(prefix.size()))
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+    return true;
+}
 
 template <class Container>
 std::optional<Container> ReadWhole(const std::string& path) {
@@ -73,28 +85,29 @@ bool FileSystem::WriteAtomic(const std::string& path, std::string_view text) {
 }
 
 bool FileSystem::WriteAtomic(const std::string& path, std::span<const uint8_t> data) {
-    if (path.empty() || path.back() == '/') {
-        Log::Error(Str("file: cannot write '", path, "': not a file name"));
+    std::string error;
+    if (WriteAtomic(path, data, error)) return true;
+    Log::Error(error);
+    return false;
+}
+
+bool FileSystem::WriteAtomic(const std::string& path, std::span<const uint8_t> data, std::string& error) {
+    auto failed = [&](const char* what, int err) {
+        error = Str("file: cannot write '", path, "': ", what, err ? ": " : "", err ? std::strerror(err) : "");
         return false;
-    }
-    if (IsDirectory(path)) {
-        Log::Error(Str("file: cannot write '", path, "': it is a folder"));
-        return false;
-    }
+    };
+    if (path.empty() || path.back() == '/') return failed("not a file name", 0);
+    if (IsDirectory(path)) return failed("it is a folder", 0);
     std::string folder = ParentFolder(path);
     // Same folder as the target so that the rename stays on one file system and is atomic.
-    std::string temp = path + ".tmp-XXXXXX";
+    std::string temp = path + kTempSuffix;
     int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        Log::Error(Str("file: cannot write '", path, "': cannot create a temporary file: ", std::strerror(errno)));
-        return false;
-    }
+    if (fd < 0) return failed("cannot create a temporary file", errno);
     auto fail = [&](const char* what) {
         int err = errno;
         ::close(fd);
         ::unlink(temp.c_str());
-        Log::Error(Str("file: cannot write '", path, "': ", what, ": ", std::strerror(err)));
-        return false;
+        return failed(what, err);
     };
     if (!WriteAll(fd, data.data(), data.size())) return fail("write failed");
     // mkstemp makes the file 0600: keep the mode of the file being replaced, else a plain 0644.
@@ -104,17 +117,38 @@ bool FileSystem::WriteAtomic(const std::string& path, std::span<const uint8_t> d
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(temp.c_str());
-        Log::Error(Str("file: cannot write '", path, "': close failed: ", std::strerror(err)));
-        return false;
+        return failed("close failed", err);
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         int err = errno;
         ::unlink(temp.c_str());
-        Log::Error(Str("file: cannot write '", path, "': rename failed: ", std::strerror(err)));
-        return false;
+        return failed("rename failed", err);
     }
     SyncFolder(folder);
+    error.clear();
     return true;
+}
+
+int FileSystem::RemoveStaleTemporaries(const std::string& path) {
+    std::string folder = ParentFolder(path);
+    size_t slash = path.rfind('/');
+    std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (base.empty()) return 0;  // not a file name
+    std::string prefix = base + ".tmp-";
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return 0;  // no folder, no leftovers
+    int removed = 0;
+    while (dirent* e = ::readdir(dir)) {
+        std::string_view name = e->d_name;
+        if (!IsTemporaryName(name, prefix)) continue;
+        std::string full = Join(folder, name);
+        struct stat st;
+        if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(full.c_str()) == 0) ++removed;
+        else if (errno != ENOENT) Log::Error(Str("file: cannot remove '", full, "': ", std::strerror(errno)));
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 bool FileSystem::Exists(const std::string& path) {

@@ -22,6 +22,15 @@ public:
     // with the old file untouched and the temporary file removed.
     static bool WriteAtomic(const std::string& path, std::span<const uint8_t> data);
     static bool WriteAtomic(const std::string& path, std::string_view text);
+    // The same without logging: a failure is described in `error` (for a writer on its own thread
+    // that reports once, on the game thread, instead of on every attempt).
+    static bool WriteAtomic(const std::string& path, std::span<const uint8_t> data, std::string& error);
+
+    // Removes what writes of `path` cut short by a crash left beside it: regular files named
+    // "<name>.tmp-" and six letters or digits, the temporary names WriteAtomic makes. Nothing else
+    // is touched (not `path`, not other names, not folders). Call it only while nothing writes
+    // `path`. Returns how many were removed; a file that cannot be removed is logged.
+    static int RemoveStaleTemporaries(const std::string& path);
 
     static bool Exists(const std::string& path);
     static bool IsDirectory(const std::string& path);

@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <memory>
 #include <set>
 
 #include "engine/core/Engine.h"
+#include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "game/core/AppConst.h"
 #include "game/core/GameManager.h"
 #include "game/data/FileManager.h"
 #include "game/data/SaveCodec.h"
+#include "game/ui/UIRoot.h"
 
 namespace quelt {
 
@@ -25,6 +28,42 @@ struct Store {
     std::vector<std::string> m_Saveable;  // a stack; each name at most once
     std::set<std::string> m_Warned;       // file, key and value of every bad number already reported
     GameDataManager::TableSource source;
+
+    // The write side. The file's path is kept from the game thread: the writer thread and the
+    // store's own end must not ask the engine for it.
+    std::unordered_map<std::string, std::string> m_Paths;
+    std::unique_ptr<SaveWriter> m_Writer;  // made at the first save: a store that never saves has no thread
+    std::set<std::string> m_Failing;       // files whose last write failed
+    bool m_TellPlayer = false;             // a failure the player has not been shown yet
+
+    Store() = default;
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+    // The engine's end: what changed and what failed is written (once more) and waited for, and a
+    // failure not reported before is logged, so quitting never drops progress silently. Works on
+    // this object alone: the engine's other states may be gone already.
+    ~Store() {
+        for (const std::string& name : m_Failing)
+            if (std::find(m_Saveable.begin(), m_Saveable.end(), name) == m_Saveable.end()) m_Saveable.push_back(name);
+        if (m_Saveable.empty() && !m_Writer) return;
+        HandOver();
+        m_Writer->Flush();
+        for (const SaveWriter::Result& r : m_Writer->TakeResults())
+            if (!r.ok && !m_Failing.count(r.fileName))
+                Log::Error(Str("save \"", r.fileName, "\" could not be written at exit, its latest changes are lost: ", r.error));
+    }
+
+    void HandOver() {
+        while (!m_Saveable.empty()) {
+            std::string name = std::move(m_Saveable.back());
+            m_Saveable.pop_back();
+            auto f = m_SerialzeDatas.find(name);
+            auto p = m_Paths.find(name);
+            if (f == m_SerialzeDatas.end() || p == m_Paths.end()) continue;
+            if (!m_Writer) m_Writer = std::make_unique<SaveWriter>();
+            m_Writer->Submit(name, p->second, f->second.Entries());  // a copy; the encoding is the writer's
+        }
+    }
 };
 Store& S() { return engine::CurrentState<Store>(); }
 
@@ -49,6 +88,27 @@ std::string JoinQuoted(const std::vector<std::string>& names) {
     std::string out;
     for (const std::string& n : names) out += (out.empty() ? "\"" : ", \"") + n + "\"";
     return out;
+}
+
+// The writes that ended: events, and the news of a failure told once until saving works again.
+void ReportWrites(Store& s) {
+    if (s.m_Writer)
+        for (SaveWriter::Result& r : s.m_Writer->TakeResults()) {
+            if (r.ok) {
+                s.m_Failing.erase(r.fileName);
+                engine::EventLog::Emit("save_written", {{"file", r.fileName}});
+                continue;
+            }
+            if (!s.m_Failing.insert(r.fileName).second) continue;  // already said
+            Log::Error(Str("save \"", r.fileName, "\" cannot be written, progress is kept in memory only: ", r.error));
+            s.m_TellPlayer = true;
+        }
+    if (s.m_Failing.empty()) s.m_TellPlayer = false;  // saving works again: nothing to tell
+    // Before the screen root is up the news waits for it.
+    if (s.m_TellPlayer && GameManager::Instance() && UIRoot::Instance()) {
+        s.m_TellPlayer = false;
+        UIRoot::Instance()->ShowTop(LanguageID::TxtCannotSave);
+    }
 }
 }  // namespace
 
@@ -81,6 +141,7 @@ void GameDataManager::InitDatas(const std::vector<std::string>& fileNames) {
 void GameDataManager::InitSerializeData(const std::vector<std::string>& fileNames) {
     for (const std::string& name : fileNames) {
         if (S().m_SerialzeDatas.count(name)) continue;
+        FileManager::RemoveStaleTemporaries(name);  // nothing writes it before it is loaded
         std::string text = FileManager::ReadFile(name);
         std::optional<SaveRead> read;
         bool recovered = false;
@@ -182,18 +243,26 @@ void GameDataManager::RemoveSerializeData(const std::string& fileName, const std
 }
 
 void GameDataManager::MarkDirty(const std::string& fileName) {
-    auto& stack = S().m_Saveable;
-    if (std::find(stack.begin(), stack.end(), fileName) == stack.end()) stack.push_back(fileName);
+    Store& s = S();
+    auto& stack = s.m_Saveable;
+    if (std::find(stack.begin(), stack.end(), fileName) != stack.end()) return;
+    stack.push_back(fileName);
+    if (!s.m_Paths.count(fileName)) s.m_Paths.emplace(fileName, FileManager::PathOf(fileName));
 }
 
 void GameDataManager::SaveChanged() {
-    auto& stack = S().m_Saveable;
-    while (!stack.empty()) {
-        std::string name = stack.back();
-        stack.pop_back();
-        auto f = S().m_SerialzeDatas.find(name);
-        if (f != S().m_SerialzeDatas.end()) FileManager::WriteFile(name, SaveJson(f->second));
-    }
+    Store& s = S();
+    for (const std::string& name : s.m_Saveable) s.m_Paths[name] = FileManager::PathOf(name);  // the folder may move
+    s.HandOver();
+    ReportWrites(s);
+}
+
+bool GameDataManager::FlushSaves() {
+    Store& s = S();
+    SaveChanged();
+    if (s.m_Writer) s.m_Writer->Flush();
+    ReportWrites(s);
+    return s.m_Failing.empty();
 }
 
 }  // namespace quelt

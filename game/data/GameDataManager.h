@@ -1,7 +1,9 @@
 #pragma once
 // Read-only data tables and the persistent key/value save files, all as strings. Save files live
-// in memory for the whole run and are written back once per frame when they changed. The store
-// belongs to the current engine: a new engine starts empty, as a new process would.
+// in memory for the whole run; once per frame the changed ones are handed to a writer thread,
+// which encodes and writes them (the latest content of a file wins). The store belongs to the
+// current engine: a new engine starts empty, as a new process would, and the old one's end writes
+// what is still unwritten before it goes.
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,8 +42,13 @@ public:
                                  int keyIndex = 0);
     static void RemoveSerializeData(const std::string& fileName, const std::string& key);
 
-    // Writes every changed save file (the per-frame save).
+    // Hands every changed save file to the writer (the per-frame save) and reports the writes
+    // that ended since: a "save_written" event each, and once per run of failures a log line and
+    // a top message to the player that progress cannot be saved.
     static void SaveChanged();
+    // SaveChanged, then blocks until everything handed over is on disk (or failed), and reports.
+    // For whoever reads the save file itself right after a change. True when all writes succeeded.
+    static bool FlushSaves();
     static bool IsLoaded(const std::string& fileName);
 
     // Where table texts come from: the gamedatas bundle in the game, anything in tests.

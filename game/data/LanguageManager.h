@@ -20,6 +20,7 @@ enum class LanguageID {
     TxtLackNet = 201,
     TxtAppraise = 202,
     TxtLackAd = 203,
+    TxtCannotSave = 204,
     TxtDevelop = 300,
     TxtNotGetAch = 301,
     TxtDeathCount = 302,

@@ -299,6 +299,7 @@ void LevelTest::ExpectDied(const LevelBase* level, int deaths, Where where) {
 }
 
 std::string LevelTest::SaveOnDisk(const std::string& key) const {
+    GameDataManager::FlushSaves();  // the writer thread may still hold the latest change
     std::string path = engine::FileSystem::Join(engine::Application::PersistentDataPath(), SerializeFile::GameGlobal);
     auto bytes = engine::FileSystem::ReadText(path);
     auto text = bytes ? DecodeSaveFile(*bytes) : std::nullopt;

@@ -14,6 +14,7 @@
 #include "engine/runtime/Player.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
+#include "game/data/GameDataManager.h"
 #include "game/data/SaveCodec.h"
 
 namespace scenario {
@@ -315,6 +316,7 @@ bool ScenarioRunner::Execute(const Command& c) {
         return true;
     }
     if (v == "expect-save" || v == "expect-no-save") {
+        quelt::GameDataManager::FlushSaves();  // what was handed to the writer thread is on disk first
         std::string path = engine::FileSystem::Join(Application::PersistentDataPath(), "GameGlobal");
         auto bytes = engine::FileSystem::ReadText(path);
         auto text = bytes ? quelt::DecodeSaveFile(*bytes) : std::nullopt;

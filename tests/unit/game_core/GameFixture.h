@@ -50,6 +50,7 @@ protected:
     }
     void TearDown() override {
         m_Engine.GetScene().DestroyAll();
+        GameDataManager::FlushSaves();  // the save writer's thread is done with the folder before it goes
         engine::EventLog::RemoveListener(m_EventId);
         fs::remove_all(m_Root);
     }

@@ -126,6 +126,7 @@ TEST_F(SoundTest, VolumesAreSavedAndAppliedAtTheNextStart) {
     EXPECT_FLOAT_EQ(m_Sound->m_ASEffect->GetVolume(), 0);
     EXPECT_FLOAT_EQ(m_Sound->m_ASEffectLoop->GetVolume(), 0);
     Frames(1);
+    GameDataManager::FlushSaves();  // what the frame handed to the writer thread is on disk
     // A restart of the program: a new engine on the same folders, whose store reads the file written
     // at the end of the frame.
     engine::Engine restarted(std::make_unique<engine::ManualClock>(), m_Engine.Settings());

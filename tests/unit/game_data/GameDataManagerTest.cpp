@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,8 +55,9 @@ protected:
             if (kind == "save_written") ++m_Writes;
         });
     }
-    // What is on disk, read back without the store.
+    // What is on disk once the writer is through, read back without the store.
     std::optional<GameDataMap> OnDisk() const {
+        GameDataManager::FlushSaves();
         auto bytes = engine::FileSystem::ReadText((m_Dir / kFile).string());
         if (!bytes) return std::nullopt;
         auto json = DecodeSaveFile(*bytes);
@@ -69,10 +72,10 @@ TEST_F(GameDataManagerTest, FreshStartHasDefaultsAndCreatesTheFileAtTheFirstChan
     GameDataManager::InitSerializeData({kFile});
     EXPECT_EQ(GameDataManager::GetSerializeData(kFile, "LevelMax", "0"), "0");
     EXPECT_EQ(GameDataManager::GetSerializeDatas(kFile, "Shake", {"True"}), std::vector<std::string>{"True"});
-    GameDataManager::SaveChanged();
+    GameDataManager::FlushSaves();
     EXPECT_FALSE(fs::exists(m_Dir / kFile));
     GameDataManager::SetSerializeData(kFile, "LevelMax", "1");
-    GameDataManager::SaveChanged();
+    GameDataManager::FlushSaves();
     auto disk = OnDisk();
     ASSERT_TRUE(disk);
     EXPECT_EQ(disk->Find("LevelMax")->Data, std::vector<std::string>{"1"});
@@ -84,25 +87,25 @@ TEST_F(GameDataManagerTest, PositionsBeyondTheArray) {
     EXPECT_EQ(GameDataManager::GetSerializeDatas(kFile, "Multi", {}), (std::vector<std::string>{"", "", "c"}));
     EXPECT_EQ(GameDataManager::GetSerializeData(kFile, "Multi", "dflt", 3), "dflt");
     GameDataManager::SetSerializeData(kFile, "Multi", "a", 0);
-    GameDataManager::SaveChanged();
+    GameDataManager::FlushSaves();
     EXPECT_EQ(OnDisk()->Find("Multi")->Data, (std::vector<std::string>{"a", "", "c"}));
 }
 
 TEST_F(GameDataManagerTest, TenChangesInAFrameGiveOneWriteAndRemovingAnAbsentKeyStillWrites) {
     GameDataManager::InitSerializeData({kFile});
     for (int i = 0; i < 10; ++i) GameDataManager::SetSerializeData(kFile, "PassCount", std::to_string(i));
-    GameDataManager::SaveChanged();
+    GameDataManager::FlushSaves();
     EXPECT_EQ(m_Writes, 1);
-    GameDataManager::SaveChanged();
+    GameDataManager::FlushSaves();
     EXPECT_EQ(m_Writes, 1) << "a clean file is not written again";
     GameDataManager::RemoveSerializeData(kFile, "NeverThere");
-    GameDataManager::SaveChanged();
+    GameDataManager::FlushSaves();
     EXPECT_EQ(m_Writes, 2);
 }
 
 TEST_F(GameDataManagerTest, ChangesToAFileNeverLoadedAreIgnored) {
     GameDataManager::SetSerializeData("Other", "k", "v");
-    GameDataManager::SaveChanged();
+    GameDataManager::FlushSaves();
     EXPECT_EQ(m_Writes, 0);
     EXPECT_EQ(GameDataManager::GetSerializeData("Other", "k", "d"), "d");
 }
@@ -141,7 +144,7 @@ TEST_F(GameDataManagerTest, UnreadableSavesAreKeptAsideAndTheStoreStartsEmpty) {
             }
         EXPECT_EQ(aside, 1) << c.what;
         GameDataManager::SetSerializeData(kFile, "LevelMax", "2");
-        GameDataManager::SaveChanged();
+        GameDataManager::FlushSaves();
         EXPECT_EQ(OnDisk()->Find("LevelMax")->Data[0], "2") << c.what;
     }
 }
@@ -292,6 +295,99 @@ TEST_F(GameDataManagerTest, AKillDuringWritesNeverLeavesAnUndecodableFile) {
         for (auto& e : fs::directory_iterator(m_Dir))
             EXPECT_EQ(e.path().filename().string().find("unreadable"), std::string::npos) << "round " << round;
     }
+    // What the kills left half-written goes at the next start; the save stays.
+    bool hadSave = fs::exists(m_Dir / kFile);
+    Restart();
+    GameDataManager::InitSerializeData({kFile});
+    for (auto& e : fs::directory_iterator(m_Dir))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path().filename();
+    EXPECT_EQ(fs::exists(m_Dir / kFile), hadSave);
+}
+
+// Start-up removes the temporary files of interrupted writes of the save, and nothing else.
+TEST_F(GameDataManagerTest, StartUpRemovesStaleTemporaryFilesOfTheSaveOnly) {
+    GameDataManager::InitSerializeData({kFile});
+    GameDataManager::SetSerializeData(kFile, "LevelMax", "7");
+    GameDataManager::FlushSaves();
+    struct Entry { const char* name; bool folder; bool removed; } entries[] = {
+        {"GameGlobal.tmp-Ab12Cd", false, true},
+        {"GameGlobal.tmp-ZZZZZZ", false, true},
+        {"GameGlobal.unreadable-20261224-101010", false, false},
+        {"GameGlobal.tmp-abc", false, false},        // not the six characters mkstemp makes
+        {"GameGlobal.tmp-abcdefg", false, false},
+        {"GameGlobal.tmp-ab_cde", false, false},
+        {"GameGlobal.tmp-Ab12Cd.bak", false, false},
+        {"Other.tmp-ABCDEF", false, false},          // not the store's file
+        {"xGameGlobal.tmp-ABCDEF", false, false},
+        {"GameGlobal.tmp-QWERTY", true, false},      // a folder is never a temporary file
+    };
+    for (auto& e : entries) {
+        if (e.folder) fs::create_directories(m_Dir / e.name);
+        else std::ofstream(m_Dir / e.name, std::ios::binary) << "half a save";
+    }
+    Restart();
+    GameDataManager::InitSerializeData({kFile});
+    for (auto& e : entries) EXPECT_EQ(fs::exists(m_Dir / e.name), !e.removed) << e.name;
+    EXPECT_EQ(GameDataManager::GetSerializeData(kFile, "LevelMax", "0"), "7") << "the save itself is kept";
+    EXPECT_TRUE(OnDisk().has_value());
+}
+
+// The engine's end writes what is still in flight and what changed after the last frame's save.
+TEST_F(GameDataManagerTest, NothingIsLostWhenTheEngineEnds) {
+    struct Case { const char* what; bool saveBeforeTheEnd; int keys; } cases[] = {
+        {"handed to the writer, maybe not written yet", true, 2000},
+        {"changed after the last save of a frame", false, 10},
+    };
+    for (auto& c : cases) {
+        for (auto& e : fs::directory_iterator(m_Dir)) fs::remove_all(e.path());
+        Restart();
+        GameDataManager::InitSerializeData({kFile});
+        for (int i = 0; i < c.keys; ++i) GameDataManager::SetSerializeData(kFile, "Key" + std::to_string(i), std::string(100, 'v'));
+        GameDataManager::SetSerializeData(kFile, "LevelMax", "9");
+        if (c.saveBeforeTheEnd) GameDataManager::SaveChanged();
+        Restart();
+        GameDataManager::InitSerializeData({kFile});
+        EXPECT_EQ(GameDataManager::GetSerializeData(kFile, "LevelMax", "0"), "9") << c.what;
+        EXPECT_EQ(GameDataManager::GetSerializeData(kFile, "Key" + std::to_string(c.keys - 1), ""), std::string(100, 'v'))
+            << c.what;
+    }
+}
+
+// While one write is on its way, newer snapshots of the same file replace each other: the writer
+// ends with the latest and never works through a backlog.
+TEST(SaveWriter, KeepsOnlyTheLatestSnapshotOfAFile) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool inFirstWrite = false, release = false;
+    std::vector<std::string> written;  // PassCount of each write, in order
+    SaveWriter writer([&](const std::string&, std::span<const uint8_t> bytes, std::string&) {
+        auto json = DecodeSaveFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        auto map = json ? ParseSaveJson(*json) : std::nullopt;
+        std::unique_lock lock(mutex);
+        written.push_back(map && map->Find("PassCount") ? map->Find("PassCount")->Data[0] : "?");
+        inFirstWrite = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+        return true;
+    });
+    auto snapshot = [](int n) { return SaveWriter::Entries{{"PassCount", GameData{{std::to_string(n)}}}}; };
+    writer.Submit(kFile, "unused", snapshot(0));
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return inFirstWrite; });
+    }
+    for (int i = 1; i <= 100; ++i) writer.Submit(kFile, "unused", snapshot(i));
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    writer.Flush();
+    EXPECT_EQ(written, (std::vector<std::string>{"0", "100"}));
+    auto results = writer.TakeResults();
+    ASSERT_EQ(results.size(), 2u);
+    for (auto& r : results) EXPECT_TRUE(r.ok && r.fileName == kFile);
+    EXPECT_TRUE(writer.TakeResults().empty());
 }
 
 }  // namespace

@@ -249,6 +249,7 @@ TEST_F(SaveValuesTest, ASaveWithEntriesOfTheWrongTypeKeepsTheRest) {
     ASSERT_TRUE(level);
     level->Failed(0, 0);
     Frames(5);
+    GameDataManager::FlushSaves();
     std::ifstream file(SavePath(), std::ios::binary);
     auto disk = ParseSaveJson(*DecodeSaveFile(std::string((std::istreambuf_iterator<char>(file)), {})));
     ASSERT_TRUE(disk);

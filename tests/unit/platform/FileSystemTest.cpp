@@ -112,6 +112,57 @@ TEST(FileSystem, UnwritableFolderFailsAndKeepsTheOldFile) {
     EXPECT_EQ(FileSystem::ReadText(file), "old");
 }
 
+// The writer thread reports failures itself, once: the quiet form describes them and logs nothing.
+TEST(FileSystem, QuietWriteDescribesTheFailureWithoutLogging) {
+    TempFolder tmp;
+    ASSERT_TRUE(FileSystem::WriteAtomic(tmp / "blocker", "a file where a folder should be"));
+    std::string text = "new", error;
+    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    LogRecorder log;
+    EXPECT_FALSE(FileSystem::WriteAtomic(tmp / "blocker/save", bytes, error));
+    EXPECT_NE(error.find("cannot create a temporary file"), std::string::npos) << error;
+    EXPECT_NE(error.find("blocker/save"), std::string::npos) << error;
+    EXPECT_FALSE(FileSystem::WriteAtomic(tmp.Path(), bytes, error));
+    EXPECT_NE(error.find("it is a folder"), std::string::npos) << error;
+    EXPECT_EQ(log.Count(), 0u);
+    EXPECT_TRUE(FileSystem::WriteAtomic(tmp / "save", bytes, error));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(FileSystem::ReadText(tmp / "save"), "new");
+}
+
+// What a write cut short by a kill leaves (its temporary file) goes; nothing else does.
+TEST(FileSystem, RemoveStaleTemporariesTakesOnlyTheLeftoversOfThatFile) {
+    TempFolder tmp;
+    std::string file = tmp / "save";
+    ASSERT_TRUE(FileSystem::WriteAtomic(file, "kept"));
+    std::vector<std::string> leftovers;
+    for (int i = 0; i < 3; ++i) {  // the names the atomic write itself makes
+        std::string name = file + ".tmp-XXXXXX";
+        int fd = mkstemp(name.data());
+        ASSERT_GE(fd, 0);
+        close(fd);
+        leftovers.push_back(name);
+    }
+    std::vector<std::string> kept = {"save", "save.unreadable-20261224-101010", "save.tmp-abc", "save.tmp-abcdefg",
+                                      "save.tmp-ab.cde", "save.tmp-abcdef.old", "other.tmp-abcdef", "xsave.tmp-abcdef",
+                                      "save.tmp-", "save.tmpabcdef"};
+    for (auto& name : kept) {
+        if (name == "save") continue;
+        ASSERT_TRUE(FileSystem::WriteAtomic(tmp / name, "x"));
+    }
+    std::filesystem::create_directory(tmp / "save.tmp-FOLDER");  // a folder with the name is not ours
+    kept.push_back("save.tmp-FOLDER");
+    ASSERT_EQ(symlink(file.c_str(), (tmp / "save.tmp-LINKED").c_str()), 0);  // nor a link
+    kept.push_back("save.tmp-LINKED");
+    std::sort(kept.begin(), kept.end());
+
+    EXPECT_EQ(FileSystem::RemoveStaleTemporaries(file), 3);
+    EXPECT_EQ(FolderEntries(tmp.Path()), kept);
+    EXPECT_EQ(FileSystem::ReadText(file), "kept");
+    EXPECT_EQ(FileSystem::RemoveStaleTemporaries(file), 0);
+    EXPECT_EQ(FileSystem::RemoveStaleTemporaries(tmp / "no/such/folder/save"), 0);
+}
+
 TEST(FileSystem, WriteRefusesFoldersAndMissingParents) {
     TempFolder tmp;
     LogRecorder log;
