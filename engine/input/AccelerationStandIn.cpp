@@ -17,7 +17,6 @@ void AccelerationStandIn::Advance(float realDelta) {
         if (m_BurstElapsed + kEpsilon >= m_Settings.shakeDuration) m_BurstElapsed = -1;
     }
     m_SinceWheel += realDelta;
-    m_Drag = std::max(0.f, m_Drag - m_Settings.dragLeakPerSecond * realDelta);
 }
 
 void AccelerationStandIn::Shake() { m_BurstElapsed = 0; }
@@ -36,14 +35,6 @@ void AccelerationStandIn::AddWheel(Vector2 notches) {
     if (m_WheelReversals >= m_Settings.wheelReversalsToShake) {
         m_WheelSign = 0;
         m_WheelReversals = 0;
-        Shake();
-    }
-}
-
-void AccelerationStandIn::AddRightDrag(float widths) {
-    m_Drag += std::fabs(widths);
-    if (m_Drag + kEpsilon >= m_Settings.dragWidthsToShake) {
-        m_Drag = 0;
         Shake();
     }
 }
@@ -69,7 +60,6 @@ void AccelerationStandIn::Reset() {
     m_WheelSign = 0;
     m_WheelReversals = 0;
     m_SinceWheel = 0;
-    m_Drag = 0;
 }
 
 }  // namespace engine

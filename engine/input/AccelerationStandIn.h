@@ -16,8 +16,6 @@ public:
         float shakeHalfPeriod = 0.05f;   // seconds per sign
         int wheelReversalsToShake = 2;   // wheel wiggled back and forth (scrolling never reverses)
         float wheelGapSeconds = 0.35f;   // longest pause between the notches of one wiggle
-        float dragWidthsToShake = 0.5f;  // horizontal right-drag travel, in screen widths
-        float dragLeakPerSecond = 1.5f;
     };
 
     AccelerationStandIn() = default;
@@ -29,7 +27,6 @@ public:
     void Advance(float realDelta);
     void Shake();                              // starts (or restarts) a burst
     void AddWheel(Vector2 notches);            // a quick back-and-forth of the wheel shakes
-    void AddRightDrag(float widthsHorizontal);  // a quick horizontal right-button drag shakes
     bool IsShaking() const;
 
     Vector3 Value(bool left, bool right, bool up, bool down) const;
@@ -41,7 +38,6 @@ private:
     int m_WheelSign = 0;
     int m_WheelReversals = 0;
     double m_SinceWheel = 0;
-    float m_Drag = 0;
 };
 
 }  // namespace engine

@@ -20,6 +20,13 @@ constexpr int kMouseButtons = 3;
 // Channels: one per thing that can be pressed, for the one-transition-per-frame rule.
 constexpr int kKeyChannel = 16;
 constexpr int kTouchChannel = 1000;
+constexpr int kPinChannel = 3000;  // minus the pin's id (-2, -3, ...)
+constexpr int kFirstPinId = -2;
+constexpr int kMaxPins = 8;
+// A pinned finger's reach, as a share of the screen's shorter side: 45 px of a 1080-px phone.
+constexpr float kPinRadiusShare = 45.f / 1080.f;
+// How far a press on a pinned finger may wander and still be the click that lifts it, in radii.
+constexpr float kPinClickSlop = 0.3f;
 
 struct Button {
     bool held = false, down = false, up = false;
@@ -30,6 +37,24 @@ struct TouchState {
     Vector2 position, previous;
     bool held = true, down = true, up = false, canceled = false;
 };
+
+struct PinState {
+    int id = kFirstPinId;
+    Vector2 position, previous;
+    bool held = true, down = true, up = false;
+};
+
+// A button at work on a pinned finger, from its press to its release.
+struct PinGesture {
+    int pin = 0;
+    bool grabbed = false;  // an existing pin (a click lifts it), not one this press put down
+    bool moved = false;
+    Vector2 start;   // the mouse at the press
+    Vector2 offset;  // pin minus mouse, so a grabbed pin does not jump to the cursor
+};
+
+// Gestures: the right button, and the left button while Ctrl was down at its press.
+constexpr int kRightGesture = 0, kCtrlLeftGesture = 1;
 
 // Per engine (CurrentState).
 struct InputState {
@@ -57,6 +82,8 @@ struct InputState {
     std::optional<int> primaryTouch;
 
     std::vector<TouchState> touches;  // in the order they began
+    std::vector<PinState> pins;       // in the order they were put down
+    std::array<std::optional<PinGesture>, 2> gestures;
     std::array<Button, size_t(KeyCode::Count)> keys;
 
     std::optional<Vector3> accelerationOverride;
@@ -68,6 +95,7 @@ struct InputState {
 
     std::vector<Touch> touchView;
     std::vector<PointerRecord> pointers;
+    std::vector<Input::PinnedFinger> pinView;
     bool warnedButton = false;
 };
 
@@ -84,10 +112,23 @@ TouchState* FindTouch(int id) {
     return nullptr;
 }
 
+PinState* FindPin(int id) {
+    for (auto& p : S().pins)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+float PinRadius() { return kPinRadiusShare * float(std::min(Screen::Width(), Screen::Height())); }
+
 void MoveMouse(Vector2 p) {
     InputState& s = S();
-    if (s.mouse[1].held && s.shakeGestures && Screen::Width() > 0)
-        s.standIn.AddRightDrag((p.x - s.mousePosition.x) / float(Screen::Width()));
+    for (auto& g : s.gestures) {
+        if (!g) continue;
+        PinState* pin = FindPin(g->pin);
+        if (!pin || !pin->held) continue;
+        if ((p - g->start).Magnitude() > kPinClickSlop * PinRadius()) g->moved = true;
+        pin->position = p + g->offset;
+    }
     s.mousePosition = p;
     s.primaryPosition = p;
     s.mousePresent = true;
@@ -111,6 +152,7 @@ bool ApplyFocusLost() {
         if (s.keys[k].held && Changed(kKeyChannel + int(k))) return false;
     for (auto& t : s.touches)
         if (t.held && Changed(kTouchChannel + t.id)) return false;
+    for (auto& g : s.gestures) g.reset();  // the pins stay where they are, pressed
     for (int i = 0; i < kMouseButtons; ++i) ApplyEdge(s.mouse[size_t(i)], i, false);
     for (size_t k = 0; k < s.keys.size(); ++k) ApplyEdge(s.keys[k], kKeyChannel + int(k), false);
     for (auto& t : s.touches) {
@@ -119,6 +161,61 @@ bool ApplyFocusLost() {
         t.held = false;
         t.up = t.canceled = true;
     }
+    return true;
+}
+
+bool CtrlHeld() {
+    const auto& k = S().keys;
+    return k[size_t(KeyCode::LeftControl)].held || k[size_t(KeyCode::RightControl)].held;
+}
+
+// The press or release of a gesture's button at `at`, before the mouse moves there. False when it
+// has to wait for the next frame (and nothing was applied).
+bool ApplyPinGesture(int slot, bool down, Vector2 at) {
+    InputState& s = S();
+    std::optional<PinGesture>& g = s.gestures[size_t(slot)];
+    if (!down) {
+        if (!g) return true;
+        PinState* pin = FindPin(g->pin);
+        if (pin && pin->held) {
+            bool moved = g->moved || (at - g->start).Magnitude() > kPinClickSlop * PinRadius();
+            if (g->grabbed && !moved) {
+                int channel = kPinChannel - pin->id;
+                if (Changed(channel)) return false;
+                s.changed.push_back(channel);
+                pin->held = false;
+                pin->up = true;
+            } else {
+                pin->position = at + g->offset;
+            }
+        }
+        g.reset();
+        return true;
+    }
+    if (g) return true;  // a repeated press
+    // The nearest pinned finger in reach that the other gesture is not moving.
+    const PinState* nearest = nullptr;
+    float best = PinRadius();
+    for (const auto& p : s.pins) {
+        if (!p.held) continue;
+        const auto& other = s.gestures[size_t(1 - slot)];
+        if (other && other->pin == p.id) continue;
+        float d = (p.position - at).Magnitude();
+        if (d <= best) best = d, nearest = &p;
+    }
+    if (nearest) {
+        g = PinGesture{nearest->id, true, false, at, nearest->position - at};
+        return true;
+    }
+    if (int(s.pins.size()) >= kMaxPins) {
+        Log::Warning(Str("input: ", kMaxPins, " fingers are pinned already; right-click one to lift it"));
+        return true;
+    }
+    int id = kFirstPinId;
+    while (FindPin(id)) --id;  // a pin lifted this frame keeps its id until the next
+    s.changed.push_back(kPinChannel - id);
+    s.pins.push_back({id, at, at});
+    g = PinGesture{id, false, false, at, {}};
     return true;
 }
 
@@ -134,6 +231,18 @@ bool Apply(const RawInputEvent& e) {
             }
             Button& b = s.mouse[size_t(e.button)];
             if (b.held != e.down && Changed(e.button)) return false;
+            // The left button works the pins from a press made with Ctrl down to its release, and
+            // the mouse pointer stays up meanwhile.
+            bool ctrlGesture = s.gestures[kCtrlLeftGesture].has_value();
+            if (e.button == 0 && (ctrlGesture || (e.down && !b.held && CtrlHeld()))) {
+                bool toggles = e.down != ctrlGesture;
+                if (toggles && Changed(e.button)) return false;
+                if (!ApplyPinGesture(kCtrlLeftGesture, e.down, e.position)) return false;
+                if (toggles) s.changed.push_back(e.button);  // the button's one edge this frame
+                MoveMouse(e.position);
+                return true;
+            }
+            if (e.button == 1 && b.held != e.down && !ApplyPinGesture(kRightGesture, e.down, e.position)) return false;
             MoveMouse(e.position);
             return ApplyEdge(b, e.button, e.down);
         }
@@ -210,6 +319,11 @@ void BeginFrame() {
         t.down = false;
     }
     if (s.primaryTouch && !FindTouch(*s.primaryTouch)) s.primaryTouch.reset();
+    std::erase_if(s.pins, [](const PinState& p) { return !p.held; });
+    for (auto& p : s.pins) {
+        p.previous = p.position;
+        p.down = false;
+    }
     s.mousePrevious = s.mousePosition;
     s.wheel = {};
 }
@@ -248,6 +362,20 @@ void BuildViews() {
         r.canceled = t.canceled;
         r.isTouch = true;
         s.pointers.push_back(r);
+    }
+    s.pinView.clear();
+    for (const auto& p : s.pins) {
+        PointerRecord r;
+        r.id = p.id;
+        r.position = p.position;
+        r.delta = p.position - p.previous;
+        r.downThisFrame = p.down;
+        r.upThisFrame = p.up;
+        r.held = p.held;
+        r.isTouch = true;
+        s.pointers.push_back(r);
+        bool grabbed = std::any_of(s.gestures.begin(), s.gestures.end(), [&](auto& g) { return g && g->pin == p.id; });
+        if (p.held) s.pinView.push_back({p.id, p.position, grabbed});
     }
 }
 
@@ -357,6 +485,8 @@ Touch Input::GetTouch(int index) {
 
 const std::vector<Touch>& Input::Touches() { return S().touchView; }
 const std::vector<PointerRecord>& Input::Pointers() { return S().pointers; }
+const std::vector<Input::PinnedFinger>& Input::PinnedFingers() { return S().pinView; }
+float Input::PinnedFingerRadius() { return PinRadius(); }
 
 bool Input::GetKey(KeyCode key) { return ValidKey(key) && S().keys[size_t(key)].held; }
 bool Input::GetKeyDown(KeyCode key) { return ValidKey(key) && S().keys[size_t(key)].down; }

@@ -10,9 +10,20 @@
 // fits in one frame reads as down (and held) this frame and up the next, and a touch as Began,
 // then Ended — every reader sees both edges in their usual order.
 //
-// Pointers: the mouse is pointer -1; fingers are 0, 1, ... Positions are screen pixels with the
-// origin at the bottom-left, y up. Mouse button 0 and MousePosition follow the primary pointer:
-// the mouse, or on touch screens the first finger down while no other was.
+// Pointers: the mouse is pointer -1; fingers are 0, 1, ...; fingers pinned with the mouse are -2,
+// -3, ... Positions are screen pixels with the origin at the bottom-left, y up. Mouse button 0 and
+// MousePosition follow the primary pointer: the mouse, or on touch screens the first finger down
+// while no other was.
+//
+// Pinned fingers give a mouse the second finger that multi-touch play needs, as the arrow keys
+// stand in for tilting. A right-press (or Ctrl+left-press, for touchpads) away from the pinned
+// fingers puts one down there; it follows the drag and stays pressed when the button is let go,
+// while the left button is the other finger. A right-press on a pinned finger grabs it: a drag
+// moves it, and letting go without having moved lifts it. They are touch-like pointers (isTouch)
+// in Pointers(), so the event system sees several fingers, but not in Touches(), which are the
+// touch screen's; touch events never create or move one. A Ctrl+left-press does the right
+// button's work and does not press the mouse pointer. Losing focus ends a drag but leaves them
+// pressed: they are placed, not held.
 //
 // The state belongs to the current engine: a new engine starts with no input, no override and the
 // stand-in's defaults, and the sensor closes with the engine that opened it.
@@ -76,6 +87,18 @@ public:
     // What the event system reads each frame: every pointer with its transitions.
     static const std::vector<PointerRecord>& Pointers();
 
+    // --- fingers pinned with the mouse --------------------------------------------------------
+    struct PinnedFinger {
+        int id = -2;
+        Vector2 position;
+        bool grabbed = false;  // a button is moving it
+    };
+    // The ones pressed now, for the player to draw a marker on each.
+    static const std::vector<PinnedFinger>& PinnedFingers();
+    // Screen pixels: the marker's radius and how near a press must be to grab one (45 at a
+    // 1080-pixel shorter side, in proportion on other screens).
+    static float PinnedFingerRadius();
+
     // --- keyboard -----------------------------------------------------------------------------
     static bool GetKey(KeyCode key);
     static bool GetKeyDown(KeyCode key);
@@ -85,11 +108,13 @@ public:
     // --- acceleration -------------------------------------------------------------------------
     // In g like a phone: lying flat, screen up, reads about (0, 0, -1). The override when set,
     // else the latest sensor reading (real or injected), else the keyboard stand-in: arrow keys
-    // tilt; S, a quick back-and-forth of the wheel or a quick horizontal right-drag shakes.
+    // tilt; S or a quick back-and-forth of the wheel shakes. Right-drags do not shake: the right
+    // button places and moves pinned fingers, and a two-finger level's right-drag that also
+    // shook the phone would be a trap of our own making.
     static Vector3 Acceleration();
     static void SetAccelerationOverride(std::optional<Vector3> g);
     static AccelerationStandIn& StandIn();
-    static void SetShakeGesturesEnabled(bool on);  // wheel and right-drag; the S key always shakes
+    static void SetShakeGesturesEnabled(bool on);  // the wheel wiggle; the S key always shakes
     // Opens the first accelerometer SDL knows of; false when there is none (any desktop).
     static bool OpenAccelerometer();
     static bool HasAccelerometer();

@@ -5,7 +5,7 @@
 namespace engine {
 
 struct PointerRecord {
-    int id = -1;            // -1 the mouse (left button), 0.. fingers
+    int id = -1;            // -1 the mouse (left button), 0.. fingers, -2.. fingers pinned with the mouse
     Vector2 position;       // screen pixels, y up
     Vector2 delta;          // since the last frame
     bool downThisFrame = false;

@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "engine/assets/AssetBundle.h"
@@ -21,6 +23,53 @@
 #include "engine/ui/EventSystem.h"
 
 namespace engine {
+
+namespace {
+
+struct Rgba {
+    uint8_t r, g, b, a;
+};
+
+// A ring from radius `inner` to `outer` (0 inner: a disc) around (cx, cy), target pixels y down.
+void AddRing(DrawList& list, float cx, float cy, float inner, float outer, Rgba c) {
+    constexpr int kSegments = 48;
+    DrawVertex v[2 * kSegments];
+    int idx[6 * kSegments];
+    for (int i = 0; i < kSegments; ++i) {
+        float a = 6.2831853f * float(i) / float(kSegments);
+        float dx = std::cos(a), dy = std::sin(a);
+        for (int k = 0; k < 2; ++k) {
+            float r = k == 0 ? outer : inner;
+            DrawVertex& d = v[2 * i + k];
+            d.x = cx + dx * r;
+            d.y = cy + dy * r;
+            d.r = c.r, d.g = c.g, d.b = c.b, d.a = c.a;
+        }
+        int o0 = 2 * i, i0 = o0 + 1, o1 = 2 * ((i + 1) % kSegments), i1 = o1 + 1;
+        int* t = idx + 6 * i;
+        t[0] = o0, t[1] = o1, t[2] = i0, t[3] = i0, t[4] = o1, t[5] = i1;
+    }
+    list.AddTriangles(nullptr, v, 2 * kSegments, idx, 6 * kSegments);
+}
+
+// A marker on each finger pinned with the mouse: on the window only, after the game, so the
+// game's own screen captures (the failure window's picture) never show one.
+void AddPinnedFingerMarkers(DrawList& list, float height) {
+    const auto& pins = Input::PinnedFingers();
+    if (pins.empty()) return;
+    float r = Input::PinnedFingerRadius();
+    float edge = std::max(1.5f, r * 0.06f), rim = r * 0.2f;
+    constexpr Rgba kOutline{0x0d, 0x0c, 0x10, 0xff}, kBrass{0xc9, 0xa2, 0x27, 0xff};
+    for (const auto& p : pins) {
+        float x = p.position.x, y = height - 1 - p.position.y;
+        AddRing(list, x, y, 0, r - edge - rim, Rgba{0xc9, 0xa2, 0x27, uint8_t(p.grabbed ? 0x70 : 0x40)});
+        AddRing(list, x, y, r - 2 * edge - rim, r - edge - rim, kOutline);
+        AddRing(list, x, y, r - edge - rim, r - edge, kBrass);
+        AddRing(list, x, y, r - edge, r, kOutline);
+    }
+}
+
+}  // namespace
 
 Player::Player(PlayerOptions options) : m_Options(std::move(options)) {
     if (m_Options.headless) {
@@ -98,11 +147,11 @@ void Player::Draw() {
             for (auto& read : reads) read(frame);
         }
     }
-    if (m_Gui && m_Gui->InFrame()) {
-        DrawList gui;
-        m_Gui->Render(gui);
-        m_Renderer->Draw(gui);
-    }
+    // Over the game and after any capture of it: the pinned-finger markers, then the debug GUI.
+    DrawList over;
+    AddPinnedFingerMarkers(over, screen.y);
+    if (m_Gui && m_Gui->InFrame()) m_Gui->Render(over);
+    if (!over.Commands().empty()) m_Renderer->Draw(over);
     m_Renderer->EndFrame();
 }
 

@@ -238,6 +238,33 @@ void LevelTest::Drag(int finger, Vector2 from, Vector2 to, float seconds) {
     Release(finger, to);
 }
 
+// ---- the mouse
+
+void LevelTest::MouseDown(int button, Vector2 at, bool ctrl) {
+    if (ctrl) engine::Input::Enqueue(engine::RawInputEvent::Key(engine::KeyCode::LeftControl, true));
+    engine::Input::Enqueue(engine::RawInputEvent::MouseButton(button, true, ScreenOf(at)));
+    Frames(1);
+}
+
+void LevelTest::MouseMove(Vector2 to) {
+    engine::Input::Enqueue(engine::RawInputEvent::MouseMove(ScreenOf(to)));
+    Frames(1);
+}
+
+void LevelTest::MouseUp(int button, Vector2 at, bool ctrl) {
+    engine::Input::Enqueue(engine::RawInputEvent::MouseButton(button, false, ScreenOf(at)));
+    if (ctrl) engine::Input::Enqueue(engine::RawInputEvent::Key(engine::KeyCode::LeftControl, false));
+    Frames(1);
+}
+
+void LevelTest::MouseDragAndHold(int button, Vector2 from, Vector2 to, float seconds, bool ctrl) {
+    MouseDown(button, from, ctrl);
+    int steps = std::max(1, int(seconds / kFrame + 0.5f));
+    for (int i = 1; i <= steps; ++i) MouseMove(from + (to - from) * (float(i) / float(steps)));
+}
+
+int LevelTest::PinnedFingerCount() const { return int(engine::Input::PinnedFingers().size()); }
+
 // ---- acceleration
 
 void LevelTest::Tilt(Vector3 g) {

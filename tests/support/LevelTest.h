@@ -4,10 +4,11 @@
 // start-up (GameManager, the screen root, the start window). Open<L>(n) opens level n through the
 // game window as the start window's level button does, so a success unlocks the next level on
 // disk. Fingers go in as raw touches through engine::Input and reach the level's handlers through
-// the event system's feed, as a player's do; tilts and shakes go in as raw acceleration readings.
+// the event system's feed, as a player's do; the mouse goes in as raw mouse events, tilts and
+// shakes as raw acceleration readings.
 //
 // Points are world units: layout units of the 1080 x 1920 reference screen, origin at its centre.
-// Every finger call (Press, Move, Release) is one frame. Time is game time on the player's fixed
+// Every finger or mouse call (Press, Move, Release, MouseDown, ...) is one frame. Time is game time on the player's fixed
 // frame step; nothing here looks at the wall clock.
 //
 // The header is kept light (a level test includes only its level's header beside it); the game
@@ -86,6 +87,17 @@ public:
     // move), then release there. DragAndHold keeps the finger down at `to`.
     void Drag(int finger, engine::Vector2 from, engine::Vector2 to, float seconds);
     void DragAndHold(int finger, engine::Vector2 from, engine::Vector2 to, float seconds);
+
+    // --- the mouse, one frame per call ----------------------------------------------------------
+    // Raw mouse events through engine::Input, as the desktop player's window gives them: button 0
+    // left (the mouse pointer), 1 right (pins a second finger, drags and lifts it). With `ctrl`,
+    // Ctrl goes down in MouseDown's frame and up in MouseUp's, the touchpad's way to pin.
+    void MouseDown(int button, engine::Vector2 at, bool ctrl = false);
+    void MouseMove(engine::Vector2 to);
+    void MouseUp(int button, engine::Vector2 at, bool ctrl = false);
+    // Press at `from`, then one move a frame, evenly, reaching `to` after `seconds`; still down.
+    void MouseDragAndHold(int button, engine::Vector2 from, engine::Vector2 to, float seconds, bool ctrl = false);
+    int PinnedFingerCount() const;  // fingers the mouse holds pinned now
 
     // --- the phone's acceleration, in g (lying flat, screen up: (0, 0, -1)) -----------------------
     void Tilt(engine::Vector3 g);  // one reading that stays; one frame

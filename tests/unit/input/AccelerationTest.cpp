@@ -112,8 +112,10 @@ TEST_F(Acceleration, QuickWheelWiggleShakesButScrollingDoesNot) {
     EXPECT_EQ(Input::MouseScrollDelta(), Vector2(0, 0));  // only the frame of the notch
 }
 
-TEST_F(Acceleration, QuickRightDragShakesButSlowOrLeftDragDoesNot) {
-    auto drag = [&](Uint8 button, int stepPixels, int framesPerStep) {
+// The right button places and moves pinned fingers, so no drag shakes: a two-finger level's
+// right-drag must not shake the phone as well. The wheel wiggle is the pointer's shake.
+TEST_F(Acceleration, NoDragShakesAndTheWheelWiggleCanBeSwitchedOff) {
+    auto drag = [&](Uint8 button, int stepPixels) {
         Restart();
         Send(MouseButton(true, 100, 300, button));
         int x = 100;
@@ -121,30 +123,34 @@ TEST_F(Acceleration, QuickRightDragShakesButSlowOrLeftDragDoesNot) {
         for (int i = 0; i < 6; ++i) {
             x += (i % 2 == 0 ? stepPixels : -stepPixels);
             Send(MouseMotion(x, 300));
-            for (int f = 0; f < framesPerStep; ++f) {
-                Frame();
-                shook |= Input::StandIn().IsShaking();
-            }
+            Frame();
+            shook |= Input::StandIn().IsShaking();
         }
         Send(MouseButton(false, x, 300, button));
         Frame();
         return shook;
     };
-    // The screen is 801 wide: 0.5 widths is about 400 px of travel.
-    EXPECT_TRUE(drag(SDL_BUTTON_RIGHT, 150, 1));   // back and forth, quickly
-    EXPECT_FALSE(drag(SDL_BUTTON_RIGHT, 150, 30));  // the same travel, slowly
-    EXPECT_FALSE(drag(SDL_BUTTON_LEFT, 150, 1));    // left drags are for the game
-    Input::SetShakeGesturesEnabled(false);
+    // The screen is 801 wide: back and forth over half of it, quickly.
+    EXPECT_FALSE(drag(SDL_BUTTON_RIGHT, 400));
+    EXPECT_FALSE(drag(SDL_BUTTON_LEFT, 400));
+
+    auto wiggle = [&] {
+        bool shook = false;
+        for (int i = 0; i < 4; ++i) {
+            Send(Wheel(0, i % 2 ? -1.f : 1.f));
+            Frame();
+            shook |= Input::StandIn().IsShaking();
+        }
+        return shook;
+    };
     Restart();
-    EXPECT_TRUE(drag(SDL_BUTTON_RIGHT, 150, 1));    // a new engine has gestures on again
-    Restart();
     Input::SetShakeGesturesEnabled(false);
-    Send(MouseButton(true, 100, 300, SDL_BUTTON_RIGHT));
-    for (int i = 0; i < 6; ++i) {
-        Send(MouseMotion(i % 2 ? 100 : 400, 300));
-        Frame();
-        EXPECT_FALSE(Input::StandIn().IsShaking());
-    }
+    EXPECT_FALSE(wiggle());
+    Send(Key(true, SDLK_s));
+    Frame();
+    EXPECT_TRUE(Input::StandIn().IsShaking()) << "the S key always shakes";
+    Restart();
+    EXPECT_TRUE(wiggle()) << "a new engine has gestures on again";
 }
 
 TEST_F(Acceleration, OverrideBeatsSensorBeatsStandIn) {
