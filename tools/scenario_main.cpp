@@ -110,8 +110,8 @@ int main(int argc, char** argv) {
             return 2;
         }
         options.dataDir = temporary;
-        std::fprintf(stderr, "quelt_scenario: no --data-dir: saving in the new empty folder %s (removed at the end)\n",
-                     temporary.c_str());
+        std::fprintf(stderr, "quelt_scenario: no --data-dir: saving in the new empty folder %s (removed at the end%s)\n",
+                     temporary.c_str(), fresh ? "; --fresh has nothing more to empty" : "");
     } else if (fresh) {
         std::error_code ec;
         std::filesystem::remove_all(options.dataDir, ec);

@@ -25,6 +25,10 @@ tap Window_Setting/Root/Row1/Switch
 wait 2f
 expect-save SoundBGM 0
 EOF
+cat >"$work/no_save.scn" <<'EOF'
+wait 2f
+expect-no-save SoundBGM
+EOF
 cat >"$work/failed_expect.scn" <<'EOF'
 wait 2f
 expect no_such_event
@@ -69,7 +73,10 @@ cases=(
   "0|\"event\":\"level_opened\"|$S	$work/first_open_level.scn"
   "0|quelt_scenario: no --data-dir: saving in the new empty folder $work/tmp/quelt-scenario-|$S	$work/saves.scn"
   "0|\"event\":\"save_written\"|$S	$work/saves.scn	--fresh"
+  "0|(removed at the end; --fresh has nothing more to empty)|$S	$work/saves.scn	--fresh"
   "0|\"event\":\"scenario_done\"|$S	$work/saves.scn	--data-dir	$work/data	--fresh"
+  "1|the save holds SoundBGM|$S	$work/no_save.scn	--data-dir	$work/data"
+  "0|\"event\":\"scenario_done\"|$S	$work/no_save.scn	--data-dir	$work/data	--fresh"
   "1|\"event\":\"expect_failed\"|$S	$work/failed_expect.scn"
   "1|no object at|$S	$work/failed_command.scn	--data-dir	$work/data"
 )
@@ -80,7 +87,7 @@ for row in "${cases[@]}"; do
   rest=${row#*|}
   want=${rest%%|*}
   IFS=$'\t' read -r -a cmd <<<"${rest#*|}"
-  out=$(timeout 60 "${cmd[@]}" 2>&1)
+  out=$(timeout 20 "${cmd[@]}" 2>&1)
   got=$?
   if [[ $got -ne $status ]]; then
     echo "FAIL ${cmd[*]}: exit $got, wanted $status"; echo "$out" | head -n 20; failures=$((failures + 1))
