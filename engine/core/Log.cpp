@@ -12,7 +12,17 @@ struct LogState {
     std::vector<std::pair<int, Log::Listener>> listeners;
     int nextId = 1;
     bool echo = true;
+    LogType echoLevel = LogType::Log;
 };
+
+// Errors, asserts and exceptions weigh the same: a level above Warning keeps them all.
+int Severity(LogType type) {
+    switch (type) {
+        case LogType::Log: return 0;
+        case LogType::Warning: return 1;
+        default: return 2;
+    }
+}
 LogState& State() {
     static LogState s;
     return s;
@@ -41,7 +51,7 @@ void Log::Write(LogType type, std::string_view message, std::string_view stackTr
     std::vector<std::pair<int, Listener>> listeners;
     {
         std::lock_guard lock(s.mutex);
-        if (s.echo) {
+        if (s.echo && Severity(type) >= Severity(s.echoLevel)) {
             std::fprintf(stderr, "[%s] %.*s\n", LogTypeName(type), int(message.size()), message.data());
         }
         listeners = s.listeners;
@@ -68,6 +78,18 @@ void Log::SetEcho(bool on) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.echo = on;
+}
+
+void Log::SetEchoLevel(LogType least) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.echoLevel = least;
+}
+
+LogType Log::EchoLevel() {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.echoLevel;
 }
 
 }  // namespace engine

@@ -30,6 +30,10 @@ public:
 
     // Stderr echo; tests that provoke errors on purpose turn it off. Listeners always hear everything.
     static void SetEcho(bool on);
+    // The least severe type echoed: Log (the default) echoes everything, Warning leaves out the
+    // routine lines and keeps warnings, errors, asserts and exceptions. Listeners still hear all.
+    static void SetEchoLevel(LogType least);
+    static LogType EchoLevel();
 };
 
 // Concatenates anything streamable into one string: Str("level ", 3, " opened").

@@ -29,6 +29,10 @@ struct RendererOptions {
     bool vsync = false;           // window backend only
     bool resizable = true;        // window backend only
     bool accelerated = true;      // window backend: try a GPU renderer before the software one
+    // Window backend: the window's size in points when it differs from the drawing size (0: the
+    // drawing size). Frames are drawn at the drawing size and scaled into the window.
+    int windowWidth = 0;
+    int windowHeight = 0;
 };
 
 // What the last frame cost, in backend calls; lets tests see which path a quad took.
@@ -59,11 +63,18 @@ public:
     // For timing; a frame does not need it.
     virtual void Finish() = 0;
 
+    // The drawing size in pixels. A window draws at its drawing size whatever the window's size,
+    // and the frame is scaled into the window keeping its shape (bars where the shapes differ).
     virtual int OutputWidth() const = 0;
     virtual int OutputHeight() const = 0;
-    // Window: asks for a new window size (the output follows, in pixels). Headless: a new target of
+    // Window: a new drawing size, and the window asked for that size. Headless: a new target of
     // that size (the texture cache starts empty). False when the size cannot be had.
     virtual bool Resize(int width, int height) = 0;
+    // Window: asks for a window of that size in points; the drawing size stays. Others: false.
+    virtual bool SetWindowSize(int /*width*/, int /*height*/) { return false; }
+    // Window: where a point of the window (SDL's window coordinates, y down) falls in the drawing,
+    // in drawing pixels (y down), through the scaling. Others: the point itself.
+    virtual Vector2 WindowPointToOutput(Vector2 point) const { return point; }
 
     // The target's pixels, RGBA8, row 0 at the top; `out` is resized to width * height.
     virtual bool ReadPixels(std::vector<Color32>& out) = 0;

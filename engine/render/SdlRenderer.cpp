@@ -5,6 +5,7 @@
 #include <link.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -68,6 +69,7 @@ public:
     ~SdlRenderer() override {
         ClearTextureCache();
         if (m_ClipScratch) SDL_DestroyTexture(m_ClipScratch);
+        if (m_Target) SDL_DestroyTexture(m_Target);
         SDL_DestroyRenderer(m_Renderer);
         if (m_Window) SDL_DestroyWindow(m_Window);
         if (m_Surface) SDL_FreeSurface(m_Surface);
@@ -85,6 +87,7 @@ public:
     void BeginFrame(Color clear) override {
         ++m_Frame;
         m_Stats = {};
+        if (m_Target) SDL_SetRenderTarget(m_Renderer, m_Target);
         UpdateOutputSize();
         SweepDeadTextures();
         SDL_RenderSetClipRect(m_Renderer, nullptr);
@@ -95,6 +98,7 @@ public:
 
     void EndFrame() override {
         RunBeforePresentCallbacks();
+        if (m_Target) PresentScaled();
         SDL_RenderPresent(m_Renderer);
     }
 
@@ -106,6 +110,7 @@ public:
     }
 
     bool ReadPixels(std::vector<Color32>& out) override {
+        if (m_Target && SDL_GetRenderTarget(m_Renderer) != m_Target) SDL_SetRenderTarget(m_Renderer, m_Target);
         UpdateOutputSize();
         out.resize(size_t(m_Width) * size_t(m_Height));
         if (out.empty()) return false;
@@ -124,12 +129,23 @@ public:
 
     void Draw(const DrawList& list) override;
     bool Resize(int width, int height) override;
+    bool SetWindowSize(int width, int height) override;
+    Vector2 WindowPointToOutput(Vector2 point) const override;
+
+    // Window backend: frames are drawn into a texture of the drawing size, then scaled into the
+    // window. False (drawing straight to the window) when the renderer has no target textures.
+    bool MakeTarget(int width, int height);
 
 private:
     void UpdateOutputSize() {
         int w = 0, h = 0;
-        if (SDL_GetRendererOutputSize(m_Renderer, &w, &h) == 0) m_Width = w, m_Height = h;
+        if (m_Target) SDL_QueryTexture(m_Target, nullptr, nullptr, &w, &h);
+        else SDL_GetRendererOutputSize(m_Renderer, &w, &h);
+        if (w > 0 && h > 0) m_Width = w, m_Height = h;
     }
+    // The largest rectangle of the drawing's shape centred in the window, in window pixels.
+    SDL_Rect PresentRect() const;
+    void PresentScaled();
 
     void SweepDeadTextures() {
         for (auto it = m_Cache.begin(); it != m_Cache.end();) {
@@ -168,6 +184,7 @@ private:
     bool m_ClipActive = false;
     SDL_Rect m_Clip{};
     SDL_Texture* m_ClipScratch = nullptr;
+    SDL_Texture* m_Target = nullptr;  // window backend: the frame at the drawing size
     int m_ClipScratchW = 0, m_ClipScratchH = 0;
     bool m_WarnedBadIndex = false;
     bool m_WarnedRepeat = false;
@@ -325,7 +342,7 @@ bool SdlRenderer::CopyScaledThroughClip(SDL_Texture* texture, const SDL_Rect& sr
     SDL_FRect local{dst.x - fx, dst.y - fy, dst.w, dst.h};
     SDL_RenderCopyF(m_Renderer, texture, &src, &local);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderTarget(m_Renderer, nullptr);
+    SDL_SetRenderTarget(m_Renderer, m_Target);
     SDL_RenderSetClipRect(m_Renderer, &m_Clip);
     SDL_SetTextureBlendMode(m_ClipScratch, SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(m_ClipScratch, tint.r, tint.g, tint.b);
@@ -499,6 +516,7 @@ bool SdlRenderer::Resize(int width, int height) {
         return false;
     }
     if (m_Window) {
+        if (m_Target && !MakeTarget(width, height)) return false;
         SDL_SetWindowSize(m_Window, width, height);
         UpdateOutputSize();
         return m_Width > 0 && m_Height > 0;
@@ -524,6 +542,72 @@ bool SdlRenderer::Resize(int width, int height) {
     return true;
 }
 
+bool SdlRenderer::MakeTarget(int width, int height) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(m_Renderer, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE)) {
+        Log::Warning("Renderer: no target textures here; the window shows the drawing unscaled");
+        return false;
+    }
+    SDL_Texture* target = SDL_CreateTexture(m_Renderer, kTextureFormat, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!target) {
+        Log::Error(Str("Renderer: cannot make a ", width, "x", height, " drawing target: ", SDL_GetError()));
+        return false;
+    }
+    SDL_SetTextureScaleMode(target, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);  // the frame replaces the window's pixels
+    if (m_Target) {
+        if (SDL_GetRenderTarget(m_Renderer) == m_Target) SDL_SetRenderTarget(m_Renderer, nullptr);
+        SDL_DestroyTexture(m_Target);
+    }
+    m_Target = target;
+    UpdateOutputSize();
+    return true;
+}
+
+SDL_Rect SdlRenderer::PresentRect() const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSizeInPixels(m_Window, &ww, &wh);
+    if (ww <= 0 || wh <= 0 || m_Width <= 0 || m_Height <= 0) return {0, 0, ww, wh};
+    double scale = std::min(double(ww) / m_Width, double(wh) / m_Height);
+    int w = std::max(1, int(std::lround(m_Width * scale))), h = std::max(1, int(std::lround(m_Height * scale)));
+    return {(ww - w) / 2, (wh - h) / 2, w, h};
+}
+
+void SdlRenderer::PresentScaled() {
+    SDL_SetRenderTarget(m_Renderer, nullptr);
+    SDL_RenderSetClipRect(m_Renderer, nullptr);
+    SDL_SetRenderDrawColor(m_Renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_Renderer);
+    // The window's output may be in pixels while the window is in points (high-density displays).
+    int ow = 0, oh = 0, pw = 0, ph = 0;
+    SDL_GetRendererOutputSize(m_Renderer, &ow, &oh);
+    SDL_GetWindowSizeInPixels(m_Window, &pw, &ph);
+    SDL_Rect dst = PresentRect();
+    if (pw > 0 && ph > 0 && (ow != pw || oh != ph)) {
+        dst.x = dst.x * ow / pw, dst.w = dst.w * ow / pw;
+        dst.y = dst.y * oh / ph, dst.h = dst.h * oh / ph;
+    }
+    SDL_RenderCopy(m_Renderer, m_Target, nullptr, &dst);
+}
+
+bool SdlRenderer::SetWindowSize(int width, int height) {
+    if (!m_Window || width <= 0 || height <= 0) return false;
+    SDL_SetWindowSize(m_Window, width, height);
+    return true;
+}
+
+Vector2 SdlRenderer::WindowPointToOutput(Vector2 point) const {
+    if (!m_Window || !m_Target) return point;
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(m_Window, &w, &h);
+    SDL_GetWindowSizeInPixels(m_Window, &pw, &ph);
+    if (w <= 0 || h <= 0) return point;
+    SDL_Rect r = PresentRect();
+    if (r.w <= 0 || r.h <= 0) return point;
+    float px = point.x * float(pw) / float(w), py = point.y * float(ph) / float(h);
+    return {(px - float(r.x)) * float(m_Width) / float(r.w), (py - float(r.y)) * float(m_Height) / float(r.h)};
+}
+
 std::unique_ptr<Renderer> CreateSoftware(int width, int height) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) {
@@ -545,8 +629,9 @@ std::unique_ptr<Renderer> CreateWindowed(int width, int height, const RendererOp
         return nullptr;
     }
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
-    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          width, height, flags);
+    int ww = options.windowWidth > 0 ? options.windowWidth : width;
+    int wh = options.windowHeight > 0 ? options.windowHeight : height;
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, flags);
     if (!window) {
         Log::Error(Str("Renderer: cannot open a window: ", SDL_GetError()));
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -561,7 +646,9 @@ std::unique_ptr<Renderer> CreateWindowed(int width, int height, const RendererOp
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    return std::make_unique<SdlRenderer>(RendererKind::Window, renderer, window, nullptr, true);
+    auto r = std::make_unique<SdlRenderer>(RendererKind::Window, renderer, window, nullptr, true);
+    r->MakeTarget(width, height);
+    return r;
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <thread>
 
 #include "engine/assets/AssetBundle.h"
@@ -69,7 +71,32 @@ void AddPinnedFingerMarkers(DrawList& list, float height) {
     }
 }
 
+// Room left around a fitted window for its title bar and frame, in points.
+constexpr int kFrameAllowance = 48;
+
+// The size for a window showing a width x height screen on the display the window is on (or the
+// first one), scaled down to the display's usable area. Video must be initialised.
+WindowSize DesktopFit(int width, int height, int display = 0) {
+    SDL_Rect usable;
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return {width, height};
+    return FitWindow(width, height, usable.w, usable.h, kFrameAllowance);
+}
 }  // namespace
+
+WindowSize FitWindow(int width, int height, int usableWidth, int usableHeight, int margin) {
+    int64_t aw = usableWidth - margin, ah = usableHeight - margin, w = width, h = height;
+    if (w <= 0 || h <= 0 || aw <= 0 || ah <= 0 || (w <= aw && h <= ah)) return {width, height};
+    if (w * ah <= aw * h) return {int(std::max<int64_t>(1, (w * ah + h / 2) / h)), int(ah)};  // the height decides
+    return {int(aw), int(std::max<int64_t>(1, (h * aw + w / 2) / w))};
+}
+
+WindowSize KeepShape(int width, int height, WindowSize was, WindowSize now) {
+    if (width <= 0 || height <= 0 || now.width <= 0 || now.height <= 0) return now;
+    double dw = was.width > 0 ? std::abs(now.width - was.width) / double(was.width) : 1;
+    double dh = was.height > 0 ? std::abs(now.height - was.height) / double(was.height) : 0;
+    if (dw >= dh) return {now.width, std::max(1, int(std::lround(double(now.width) * height / width)))};
+    return {std::max(1, int(std::lround(double(now.height) * width / height))), now.height};
+}
 
 Player::Player(PlayerOptions options) : m_Options(std::move(options)) {
     if (m_Options.headless) {
@@ -82,8 +109,20 @@ Player::Player(PlayerOptions options) : m_Options(std::move(options)) {
         m_Engine = std::make_unique<Engine>(nullptr, m_Options.settings);
         RendererOptions ro;
         ro.title = m_Options.title;
+        // Held across the renderer's creation so the display is asked and the window made on one
+        // video start.
+        bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        m_Window = video ? DesktopFit(m_Options.width, m_Options.height) : WindowSize{m_Options.width, m_Options.height};
+        ro.windowWidth = m_Window.width;
+        ro.windowHeight = m_Window.height;
         m_Renderer = CreateRenderer(RendererKind::Window, m_Options.width, m_Options.height, ro);
+        if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         m_SdlVideo = m_Renderer != nullptr;
+        if (m_Renderer && (m_Window.width != m_Options.width || m_Window.height != m_Options.height))
+            Log::Info(Str("player: the ", m_Options.width, " x ", m_Options.height, " screen shows in a ", m_Window.width,
+                          " x ", m_Window.height, " window, scaled to fit the desktop"));
+        // Pointer positions reach the input already in the game's pixels (MapToScreen).
+        Screen::SetPixelsPerPoint(1);
         m_Audio = AudioDevice::Open(AudioDeviceKind::Auto);
         Input::OpenAccelerometer();
     }
@@ -155,6 +194,48 @@ void Player::Draw() {
     m_Renderer->EndFrame();
 }
 
+void Player::MapToScreen(SDL_Event& e) const {
+    if (!m_Renderer) return;
+    auto map = [this](Sint32& x, Sint32& y) {
+        Vector2 p = m_Renderer->WindowPointToOutput({float(x), float(y)});
+        x = Sint32(std::lround(p.x));
+        y = Sint32(std::lround(p.y));
+    };
+    switch (e.type) {
+        case SDL_MOUSEMOTION: map(e.motion.x, e.motion.y); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: map(e.button.x, e.button.y); break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            // Fingers come normalised to the window; the input reads them normalised to the screen.
+            int w = m_Renderer->OutputWidth(), h = m_Renderer->OutputHeight();
+            if (m_Window.width <= 0 || m_Window.height <= 0 || w < 2 || h < 2) break;
+            Vector2 p = m_Renderer->WindowPointToOutput({e.tfinger.x * float(m_Window.width), e.tfinger.y * float(m_Window.height)});
+            e.tfinger.x = p.x / float(w - 1);
+            e.tfinger.y = p.y / float(h - 1);
+            break;
+        }
+        default: break;
+    }
+}
+
+void Player::FollowResize(unsigned windowId, int width, int height) {
+    WindowSize was = m_Window;
+    m_Window = {width, height};
+    SDL_Window* window = SDL_GetWindowFromID(windowId);
+    if (window && (SDL_GetWindowFlags(window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN))) return;  // bars instead
+    WindowSize want = KeepShape(m_Options.width, m_Options.height, was, m_Window);
+    SDL_Rect usable;
+    int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+    if (SDL_GetDisplayUsableBounds(std::max(display, 0), &usable) == 0)
+        want = FitWindow(want.width, want.height, usable.w, usable.h, kFrameAllowance);
+    if (std::abs(want.width - width) > 1 || std::abs(want.height - height) > 1) {
+        m_Renderer->SetWindowSize(want.width, want.height);
+        m_Window = want;
+    }
+}
+
 void Player::PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -165,11 +246,18 @@ void Player::PumpEvents() {
                 case SDL_WINDOWEVENT_HIDDEN: Application::NotifyPause(true); break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN: Application::NotifyPause(false); break;
+                // The user's new size, brought back to the game's shape; the game's screen stays.
+                case SDL_WINDOWEVENT_RESIZED: FollowResize(e.window.windowID, e.window.data1, e.window.data2); continue;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: continue;
                 default: break;
             }
         }
+        MapToScreen(e);
         Input::HandleSdlEvent(e);
     }
+    // Where the renderer could not scale, the drawing follows the window and the screen with it.
+    if (m_Renderer && (Screen::Width() != m_Renderer->OutputWidth() || Screen::Height() != m_Renderer->OutputHeight()))
+        Screen::SetSize(m_Renderer->OutputWidth(), m_Renderer->OutputHeight());
 }
 
 void Player::Frame() {
@@ -243,8 +331,17 @@ bool Player::ReadEndOfFrame(ScreenCapture::FrameReader read) {
 }
 
 void Player::Resize(int width, int height) {
-    if (m_Renderer && m_Renderer->Resize(width, height)) Screen::SetSize(m_Renderer->OutputWidth(), m_Renderer->OutputHeight());
-    else Screen::SetSize(width, height);
+    if (m_Renderer && m_Renderer->Resize(width, height)) {
+        Screen::SetSize(m_Renderer->OutputWidth(), m_Renderer->OutputHeight());
+        if (!m_Options.headless) {
+            m_Options.width = width;
+            m_Options.height = height;
+            m_Window = DesktopFit(width, height);
+            m_Renderer->SetWindowSize(m_Window.width, m_Window.height);
+        }
+    } else {
+        Screen::SetSize(width, height);
+    }
 }
 
 }  // namespace engine

@@ -18,6 +18,8 @@
 #include "engine/core/Math.h"
 #include "engine/render/ScreenCapture.h"
 
+union SDL_Event;
+
 namespace engine {
 
 class Renderer;
@@ -26,8 +28,26 @@ class DebugGui;
 class GameObject;
 class Texture2D;
 
+// The sides a screen may have, in pixels, for the player's options to accept.
+constexpr int kMinScreenSide = 240;
+constexpr int kMaxScreenSide = 8192;
+
+// The window's size for a game screen of width x height: the same, or scaled down to fit inside
+// the usable desktop area (less `margin` for the window's frame), keeping its shape.
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const WindowSize&) const = default;
+};
+WindowSize FitWindow(int width, int height, int usableWidth, int usableHeight, int margin = 0);
+// After the user resized the window from `was` to `now`: the size of the game's shape nearest to
+// it, following the side that changed the most.
+WindowSize KeepShape(int width, int height, WindowSize was, WindowSize now);
+
 struct PlayerOptions {
     bool headless = false;
+    // The game's screen in pixels: what it lays out for and draws at. A window may be smaller
+    // (scaled to fit the desktop); pointer positions still arrive in these pixels.
     int width = 540;
     int height = 960;
     std::string title = "Quelt";
@@ -73,6 +93,9 @@ public:
 
 private:
     void PumpEvents();
+    // Window: pointer positions from window points to the game's pixels (through the scaling).
+    void MapToScreen(SDL_Event& e) const;
+    void FollowResize(unsigned windowId, int width, int height);
     void FeedEventSystem();
     void Draw();
 
@@ -87,6 +110,7 @@ private:
     std::vector<Color32> m_FramePixels;  // kept: a capture reads a whole screen
     bool m_DrawThisFrame = false;
     bool m_SdlVideo = false;
+    WindowSize m_Window;  // the size the window was last given, in points
     PhaseHook m_InputHook;
     PhaseHook m_EventHook;
     PhaseHook m_RenderHook;

@@ -80,6 +80,7 @@ bool ScenarioRunner::Fail(const Command& c, const std::string& why, json extra) 
 void ScenarioRunner::Start() {
     if (m_Started) return;
     m_Started = true;
+    m_WasReady = false;
     engine::PlayerOptions po;
     po.headless = true;
     po.width = m_Options.width;
@@ -89,6 +90,18 @@ void ScenarioRunner::Start() {
     // Each player's engine has its own event log; this one hears everything from its start.
     engine::EventLog::AddListener([this](const std::string& kind, const json& fields) { Record(kind, fields); });
     m_StartScene(*m_Player);
+}
+
+bool ScenarioRunner::WaitUntilReady(const Command& c) {
+    if (m_WasReady || !m_Ready) return true;
+    const int limit = int(kStartTimeout / m_Player->Options().fixedFrameTime);
+    for (int frame = 0; !m_Ready(); ++frame) {
+        if (frame >= limit || Application::IsQuitRequested())
+            return Fail(c, engine::Str("the game was not ready within ", kStartTimeout, " s of starting"));
+        m_Player->Frame();
+    }
+    m_WasReady = true;
+    return true;
 }
 
 GameObject* ScenarioRunner::FindObject(const std::string& path) {
@@ -190,6 +203,7 @@ bool ScenarioRunner::Execute(const Command& c) {
         return true;
     }
     Start();
+    if (!WaitUntilReady(c)) return false;
     engine::Player& p = *m_Player;
     if (v == "wait") {
         double seconds;

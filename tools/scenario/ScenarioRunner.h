@@ -34,7 +34,8 @@ public:
     ScenarioRunner(RunnerOptions options, std::function<void(engine::Player&)> startScene, std::ostream& out);
     ~ScenarioRunner();
 
-    // 0 when every command ran and every expect held; 1 on a failed expect; 2 on a bad script.
+    // 0 when every command ran and every expect held; 1 on a failed command or expect (the run
+    // stops there); 2 on a bad script.
     int Run(const Script& script);
     const std::vector<nlohmann::json>& Events() const { return m_Events; }
     engine::Player* GetPlayer() { return m_Player.get(); }
@@ -47,6 +48,12 @@ public:
     // What "open-level <index> [template]" does (the game installs it); the template name is empty
     // for the one of the level's LevelInfo row. False when the level cannot be opened.
     void SetOpenLevelHook(std::function<bool(int, const std::string&)> hook) { m_OpenLevel = std::move(hook); }
+    // True once the start scene is ready for commands (the game: its Init ran). Every command
+    // that needs a running player first runs frames until it holds, after each start and restart;
+    // a scene that is never ready fails the command. Unset: ready from the first frame.
+    void SetReadyCheck(std::function<bool()> ready) { m_Ready = std::move(ready); }
+    // Game time a start may take before the first command gives up on it.
+    static constexpr double kStartTimeout = 30;
 
 private:
     bool Execute(const Command& c);
@@ -56,6 +63,7 @@ private:
     bool ElementCentre(const Command& c, const std::string& path, float& x, float& y);
     void MovePointer(int pointer, float fromX, float fromY, float toX, float toY, double seconds);
     void Start();
+    bool WaitUntilReady(const Command& c);
 
     RunnerOptions m_Options;
     // What each player's engine is started with; the language and network commands change it,
@@ -68,9 +76,11 @@ private:
     size_t m_Mark = 0;
     int m_LogListener = 0;
     bool m_Started = false;
+    bool m_WasReady = false;  // this player's start scene became ready
     std::string m_Failure;
     std::function<void()> m_Restart;
     std::function<bool(int, const std::string&)> m_OpenLevel;
+    std::function<bool()> m_Ready;
 };
 
 }  // namespace scenario

@@ -81,6 +81,42 @@ TEST_F(LogTest, ListenersMayLogAndAddListenersWhileHearing) {
     EXPECT_EQ(late[0].message, "echoed");
 }
 
+// The echo level filters what reaches stderr only: the routine lines go quiet at Warning, the
+// listeners (the console, the scenario runner) still hear every message.
+TEST_F(LogTest, EchoLevelLeavesOutLessSevereLinesFromStderrOnly) {
+    struct Case {
+        LogType level;
+        const char* echoed;  // what stderr shows of i, w, e, x, a
+    } cases[] = {
+        {LogType::Log, "[log] i\n[warning] w\n[error] e\n[exception] x\n[assert] a\n"},
+        {LogType::Warning, "[warning] w\n[error] e\n[exception] x\n[assert] a\n"},
+        {LogType::Error, "[error] e\n[exception] x\n[assert] a\n"},
+        {LogType::Exception, "[error] e\n[exception] x\n[assert] a\n"},
+    };
+    std::vector<Heard> heard;
+    Listen(heard);
+    Log::SetEcho(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(LogTypeName(c.level));
+        heard.clear();
+        Log::SetEchoLevel(c.level);
+        EXPECT_EQ(Log::EchoLevel(), c.level);
+        ::testing::internal::CaptureStderr();
+        Log::Info("i");
+        Log::Warning("w");
+        Log::Error("e");
+        Log::Exception("x");
+        Log::Assert("a");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.echoed);
+        EXPECT_EQ(heard.size(), 5u);
+    }
+    Log::SetEchoLevel(LogType::Log);
+    Log::SetEcho(false);
+    ::testing::internal::CaptureStderr();
+    Log::Error("silenced");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(LogText, StrAndTypeNames) {
     EXPECT_EQ(Str("level ", 3, " opened ", 1.5), "level 3 opened 1.5");
     EXPECT_EQ(Str(), "");
