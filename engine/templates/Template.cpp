@@ -16,6 +16,9 @@ using json = nlohmann::json;
 namespace {
 
 constexpr int kMaxNesting = 16;
+// Objects inside objects, counted through nested templates: building recurses once per level, so
+// a deeper tree from a damaged or hostile file would overflow the stack. Real ones stay near ten.
+constexpr int kMaxObjectDepth = 256;
 
 bool ReadFloat(const json& j, float& out) {
     if (!j.is_number()) return false;
@@ -202,6 +205,15 @@ public:
     void Error(const std::string& where, const std::string& what) { errors.push_back(source + ": " + where + ": " + what); }
 
     GameObject* BuildNode(const json& node, Transform* parent, Scope* scope, const std::string& where, int depth) {
+        if (objectDepth >= kMaxObjectDepth) {
+            Error(where, "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels; the deeper ones are left out");
+            return nullptr;
+        }
+        struct Level {
+            int& d;
+            explicit Level(int& d) : d(++d) {}
+            ~Level() { --d; }
+        } level(objectDepth);
         if (!node.is_object()) {
             Error(where, "an object node must be a JSON object");
             return nullptr;
@@ -439,6 +451,7 @@ public:
     std::vector<std::unique_ptr<json>> ownedFields;  // component fields merged with their type's template defaults
     GameObject* firstRoot = nullptr;
     bool rootActive = true;
+    int objectDepth = 0;  // BuildNode calls under way
 };
 
 template <class F>
