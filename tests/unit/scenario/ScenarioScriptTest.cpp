@@ -62,7 +62,9 @@ TEST(ScenarioScript, NumbersOutOfTheirTypesRangeAreParseErrorsOnTheirLine) {
     for (auto& c : cases) {
         Script s = ParseScript(std::string("mark\n") + c.line + "\nquit");
         EXPECT_EQ(s.ok(), c.ok) << c.line << ": " << s.error;
-        if (!c.ok) EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << c.line << ": " << s.error;
+        if (!c.ok) {
+            EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << c.line << ": " << s.error;
+        }
     }
 }
 
