@@ -15,6 +15,10 @@ using json = nlohmann::json;
 
 namespace {
 
+// Objects inside objects, counted through nested templates: building recurses once per level, so
+// a deeper tree from a damaged or hostile file would overflow the stack. Real ones stay near ten.
+constexpr int kMaxObjectDepth = 256;
+
 bool ReadFloat(const json& j, float& out) {
     if (!j.is_number()) return false;
     out = j.get<float>();
@@ -230,6 +234,15 @@ public:
 
     GameObject* BuildNode(const json& node, Transform* parent, Scope* scope, const std::string& where) {
         if (stopped) return nullptr;
+        if (objectDepth >= kMaxObjectDepth) {
+            Error(where, "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels; the deeper ones are left out");
+            return nullptr;
+        }
+        struct Level {
+            int& d;
+            explicit Level(int& d) : d(++d) {}
+            ~Level() { --d; }
+        } level(objectDepth);
         if (!node.is_object()) {
             Error(where, "an object node must be a JSON object");
             return nullptr;
@@ -478,6 +491,7 @@ public:
     std::vector<Nesting> nesting;  // templates being expanded, outermost first
     int objects = 0;
     bool stopped = false;  // a cycle or the object budget: nothing more is built
+    int objectDepth = 0;  // BuildNode calls under way
 };
 
 template <class F>

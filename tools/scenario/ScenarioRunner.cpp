@@ -157,15 +157,25 @@ bool ScenarioRunner::Matches(const json& e, const std::string& kind, const std::
 bool ScenarioRunner::Execute(const Command& c) {
     const auto& a = c.args;
     const std::string& v = c.verb;
-    auto f = [&](size_t i) { return std::stof(a[i]); };
+    // ParseScript has checked every number against what the command reads it as.
+    auto f = [&](size_t i) {
+        float x = 0;
+        ParseNumber(a[i], x);
+        return x;
+    };
+    auto n = [&](size_t i) {
+        int x = 0;
+        ParseCount(a[i], x);
+        return x;
+    };
     auto height = [&] { return float(m_Options.height); };
     // Script points are from the top-left; input is from the bottom-left.
     auto flipY = [&](float y) { return height() - 1 - y; };
 
     if (v == "size") {
         if (m_Started) return Fail(c, "size must come before the first frame");
-        m_Options.width = std::stoi(a[0]);
-        m_Options.height = std::stoi(a[1]);
+        m_Options.width = n(0);
+        m_Options.height = n(1);
         return true;
     }
     if (v == "language") {
@@ -199,7 +209,7 @@ bool ScenarioRunner::Execute(const Command& c) {
     }
     if (v == "seed") {
         Start();
-        engine::Random::InitState(std::stoull(a[0]));
+        engine::Random::InitState(uint64_t(n(0)));
         return true;
     }
     Start();
@@ -217,13 +227,13 @@ bool ScenarioRunner::Execute(const Command& c) {
     }
     if (v == "press" || v == "move") {
         Vector2 at{f(1), flipY(f(2))};
-        int id = std::stoi(a[0]);
+        int id = n(0);
         Input::Enqueue(v == "press" ? RawInputEvent::TouchDown(id, at) : RawInputEvent::TouchMove(id, at));
         p.Frame();
         return true;
     }
     if (v == "release") {
-        int id = std::stoi(a[0]);
+        int id = n(0);
         const auto& ptrs = Input::Pointers();
         Vector2 at;
         for (auto& r : ptrs)
@@ -235,7 +245,7 @@ bool ScenarioRunner::Execute(const Command& c) {
     if (v == "tap" || v == "press-on") {
         float x, y;
         if (!ElementCentre(c, a[0], x, y)) return false;
-        int id = v == "press-on" && a.size() > 1 ? std::stoi(a[1]) : 0;
+        int id = v == "press-on" && a.size() > 1 ? n(1) : 0;
         Input::Enqueue(RawInputEvent::TouchDown(id, {x, y}));
         p.Frame();
         if (v == "tap") {
@@ -247,7 +257,7 @@ bool ScenarioRunner::Execute(const Command& c) {
     if (v == "press-at") {
         float x, y;
         if (!ElementCentre(c, a[0], x, y)) return false;
-        int id = a.size() > 3 ? std::stoi(a[3]) : 0;
+        int id = a.size() > 3 ? n(3) : 0;
         Input::Enqueue(RawInputEvent::TouchDown(id, {x + f(1), y - f(2)}));
         p.Frame();
         return true;
@@ -267,7 +277,7 @@ bool ScenarioRunner::Execute(const Command& c) {
         double seconds = 0.3;
         int frames, id = 0;
         if (a.size() > next) ParseDuration(a[next], seconds, frames);
-        if (a.size() > next + 1) id = std::stoi(a[next + 1]);
+        if (a.size() > next + 1) id = n(next + 1);
         if (seconds < 0) seconds = 0.3;
         Input::Enqueue(RawInputEvent::TouchDown(id, {x, y}));
         p.Frame();
@@ -277,7 +287,7 @@ bool ScenarioRunner::Execute(const Command& c) {
         return true;
     }
     if (v == "move-by") {
-        int id = std::stoi(a[0]);
+        int id = n(0);
         Vector2 at;
         bool found = false;
         for (auto& r : Input::Pointers())
@@ -358,7 +368,7 @@ bool ScenarioRunner::Execute(const Command& c) {
     }
     if (v == "open-level") {
         std::string name = a.size() > 1 ? a[1] : "";
-        if (!m_OpenLevel || !m_OpenLevel(std::stoi(a[0]), name)) return Fail(c, "level " + a[0] + " cannot be opened");
+        if (!m_OpenLevel || !m_OpenLevel(n(0), name)) return Fail(c, "level " + a[0] + " cannot be opened");
         p.Frame();
         return true;
     }

@@ -1,6 +1,7 @@
 #include "tools/scenario/ScenarioScript.h"
 
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <sstream>
 
@@ -8,16 +9,21 @@ namespace scenario {
 
 namespace {
 
-bool IsNumber(const std::string& s) {
-    double v;
+// The whole text as one T; from_chars refuses what T cannot hold but takes "inf" and "nan".
+template <class T>
+bool ReadWhole(const std::string& s, T& v) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     return ec == std::errc() && p == s.data() + s.size();
 }
 
+bool IsNumber(const std::string& s) {
+    float v;
+    return ParseNumber(s, v);
+}
+
 bool IsInt(const std::string& s) {
     int v;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    return ec == std::errc() && p == s.data() + s.size() && v >= 0;
+    return ParseCount(s, v);
 }
 
 // Argument shapes: n number, i non-negative integer, s any word, d duration, f field=value.
@@ -76,20 +82,36 @@ bool Fits(char shape, const std::string& arg) {
 
 }  // namespace
 
+bool ParseNumber(const std::string& text, float& value) {
+    float v;
+    if (!ReadWhole(text, v) || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+bool ParseCount(const std::string& text, int& value) {
+    int v;
+    if (!ReadWhole(text, v) || v < 0) return false;
+    value = v;
+    return true;
+}
+
 bool ParseDuration(const std::string& text, double& seconds, int& frames) {
     seconds = -1;
     frames = -1;
     if (text.empty()) return false;
     if (text.back() == 'f') {
-        std::string n = text.substr(0, text.size() - 1);
-        if (!IsInt(n)) return false;
-        frames = std::stoi(n);
+        int n;
+        if (!ParseCount(text.substr(0, text.size() - 1), n) || n > kMaxDurationFrames) return false;
+        frames = n;
         return true;
     }
-    std::string n = text.back() == 's' ? text.substr(0, text.size() - 1) : text;
-    if (!IsNumber(n)) return false;
-    seconds = std::stod(n);
-    return seconds >= 0;
+    double s;
+    if (!ReadWhole(text.back() == 's' ? text.substr(0, text.size() - 1) : text, s)) return false;
+    // Also refuses nan, negatives and infinity.
+    if (!(s == 0 || (s >= kMinDurationSeconds && s <= kMaxDurationSeconds))) return false;
+    seconds = s;
+    return true;
 }
 
 Script ParseScript(const std::string& text) {

@@ -32,6 +32,14 @@
 //                                  optionally from another template (a level being written)
 //   restart                        end the program and start it again on the same data folder
 //   quit
+//
+// Numbers are read as the type the command uses, and a number that type cannot hold is a parse
+// error naming the line, so nothing runs: <x> <y> <dx> <dy> and accelerations are finite floats;
+// pointers, sizes, indices and seeds are integers 0..2147483647; a duration is 0 or from 1e-6 to
+// 3600 seconds, or 0 to 216000 frames (an hour at 60 frames a second). Shorter nonzero durations,
+// subnormal ones included, are refused: far shorter than any frame, they can only be typos. Longer
+// ones are refused too: no scripted check needs more than an hour of game time per command, and
+// the frame count of a longer one could overflow. "inf", "nan" and hexadecimal are not numbers.
 #include <string>
 #include <vector>
 
@@ -51,7 +59,16 @@ struct Script {
 
 Script ParseScript(const std::string& text);
 
-// "1.5", "1.5s" -> seconds; "30f" -> frames. False when it is neither.
+// "1.5", "1.5s" -> seconds (frames -1); "30f" -> frames (seconds -1). False when it is neither or
+// out of the range above.
 bool ParseDuration(const std::string& text, double& seconds, int& frames);
+// A finite float (coordinates, offsets, accelerations). False otherwise, `value` untouched.
+bool ParseNumber(const std::string& text, float& value);
+// An integer 0..2147483647 (pointers, sizes, indices, seeds). False otherwise, `value` untouched.
+bool ParseCount(const std::string& text, int& value);
+
+inline constexpr double kMinDurationSeconds = 1e-6;
+inline constexpr double kMaxDurationSeconds = 3600;
+inline constexpr int kMaxDurationFrames = 216000;
 
 }  // namespace scenario

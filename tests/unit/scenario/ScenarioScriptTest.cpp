@@ -29,7 +29,11 @@ quit)");
 TEST(ScenarioScript, DurationsInSecondsOrFrames) {
     struct Case { const char* text; bool ok; double s; int f; } cases[] = {
         {"1.5", true, 1.5, -1}, {"2s", true, 2, -1}, {"30f", true, -1, 30}, {"0", true, 0, -1},
-        {"-1", false, 0, 0}, {"f", false, 0, 0}, {"1.5f", false, 0, 0}, {"x", false, 0, 0}};
+        {"-1", false, 0, 0}, {"f", false, 0, 0}, {"1.5f", false, 0, 0}, {"x", false, 0, 0},
+        // The ends of the range are in, anything past them out.
+        {"3600", true, 3600, -1}, {"1e-6s", true, 1e-6, -1}, {"216000f", true, -1, 216000},
+        {"3600.5", false, 0, 0}, {"216001f", false, 0, 0}, {"5e-7", false, 0, 0}, {"1e-320", false, 0, 0},
+        {"1e400", false, 0, 0}, {"inf", false, 0, 0}, {"nan", false, 0, 0}, {"99999999999f", false, 0, 0}};
     for (auto& c : cases) {
         double s;
         int f;
@@ -39,6 +43,45 @@ TEST(ScenarioScript, DurationsInSecondsOrFrames) {
             EXPECT_EQ(f, c.f) << c.text;
         }
     }
+}
+
+// A number the command's type cannot hold is refused by the parser, naming its line, instead of
+// aborting the runner half-way through the script (it converts on trust).
+TEST(ScenarioScript, NumbersOutOfTheirTypesRangeAreParseErrorsOnTheirLine) {
+    struct Case { const char* line; bool ok; } cases[] = {
+        {"accel 4e40 0 0", false}, {"accel 0 -3.4e38 0", true}, {"accel 0 0 inf", false}, {"accel nan 0 0", false},
+        {"accel 1e-40 0 0", true},  // a float subnormal: the type holds it, it is taken as it is
+        {"drag X 0 7e77 0", false}, {"drag X 0 -infinity", false}, {"drag X 1 2 1e-320", false},
+        {"drag X 1 2 0.5 2147483648", false}, {"drag X 1 2 0.5 2147483647", true},
+        {"press 0 1e39 0", false}, {"press 0 10 -nan", false}, {"move 99999999999 1 1", false},
+        {"press-at X 3e38 0", true}, {"press-at X 4e38 0", false}, {"move-by 0 1 1 7200", false},
+        {"wait 1e-320", false}, {"wait 1e308s", false}, {"wait 0", true}, {"wait 1e999999f", false},
+        {"shake 4000", false}, {"shake 2", true}, {"size 1080 1e3", false}, {"size 2147483648 10", false},
+        {"seed 4294967296", false}, {"seed 2147483647", true}, {"open-level 1e1", false}, {"release 0x1", false},
+    };
+    for (auto& c : cases) {
+        Script s = ParseScript(std::string("mark\n") + c.line + "\nquit");
+        EXPECT_EQ(s.ok(), c.ok) << c.line << ": " << s.error;
+        if (!c.ok) {
+            EXPECT_EQ(s.error.rfind("line 2: ", 0), 0u) << c.line << ": " << s.error;
+        }
+    }
+}
+
+TEST(ScenarioScript, NumbersConvertToTheTypeTheCommandUses) {
+    float x = 7;
+    EXPECT_TRUE(ParseNumber("-2.5", x));
+    EXPECT_EQ(x, -2.5f);
+    EXPECT_FALSE(ParseNumber("4e40", x));
+    EXPECT_FALSE(ParseNumber("1.5x", x));
+    EXPECT_EQ(x, -2.5f);  // untouched on refusal
+    int i = 7;
+    EXPECT_TRUE(ParseCount("2147483647", i));
+    EXPECT_EQ(i, 2147483647);
+    EXPECT_FALSE(ParseCount("2147483648", i));
+    EXPECT_FALSE(ParseCount("-3", i));
+    EXPECT_FALSE(ParseCount("1.0", i));
+    EXPECT_EQ(i, 2147483647);
 }
 
 TEST(ScenarioScript, BadLinesNameTheLineAndTheUsage) {

@@ -487,4 +487,39 @@ TEST_F(TemplateTest, RepeatedNestingWithoutACycleIsBuilt) {
     EXPECT_EQ(root->GetTransform()->Children()[2]->GetChildCount(), 2);
 }
 
+// A chain of `levels` objects, each the only child of the one before.
+json Chain(int levels) {
+    std::string text;
+    for (int i = 1; i < levels; ++i) text += R"({"name":"n","children":[)";
+    text += R"({"name":"n"})";
+    for (int i = 1; i < levels; ++i) text += "]}";
+    return json::parse(text);
+}
+
+int Depth(GameObject* go) {
+    int d = 1;
+    for (Transform* t = go->GetTransform(); t->GetChildCount() > 0; t = t->GetChild(0)) ++d;
+    return d;
+}
+
+// Building recurses per level: a file nested far deeper than any real one used to overflow the
+// stack of Validate and Instantiate alike. It is built to the limit, with one error, and no deeper.
+TEST_F(TemplateTest, ObjectsNestedPastTheLimitAreLeftOutWithOneError) {
+    struct Case { int levels; size_t errors; int built; } cases[] = {{200000, 1, 256}, {257, 1, 256}, {256, 0, 256}};
+    for (auto& c : cases) {
+        json doc = Chain(c.levels);
+        auto errors = Templates::Validate(doc, m_Ctx, "deep.json");
+        ASSERT_EQ(errors.size(), c.errors) << c.levels;
+        if (c.errors) {
+            EXPECT_NE(errors[0].find("deeper than 256 levels"), std::string::npos) << errors[0];
+        }
+        m_Errors.clear();
+        GameObject* root = Templates::Instantiate(doc, nullptr, m_Ctx, "deep.json");
+        ASSERT_NE(root, nullptr) << c.levels;
+        EXPECT_EQ(Depth(root), c.built) << c.levels;
+        EXPECT_EQ(m_Errors.size(), c.errors) << c.levels;
+        Object::DestroyImmediate(root);
+    }
+}
+
 }  // namespace
