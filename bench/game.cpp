@@ -50,66 +50,39 @@ void BM_StartupToInit(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupToInit)->Unit(benchmark::kMillisecond);
 
-// What the frame spends on the per-frame save of a 200-key file: the hand-over to the writer
-// thread (which writes in the background, latest snapshot first).
-void BM_SaveOf200Keys(benchmark::State& state) {
-    fs::path data = TempData("save");
+// A save file of `keys` entries of `valueSize` characters, changed and saved once per iteration:
+// with `toDisk` each iteration waits until the writer thread has it on disk (encoding, temporary
+// file, two flushes, rename); without, only the frame's part is timed, the hand-over to the writer.
+void TimeSaves(benchmark::State& state, const char* folder, int keys, size_t valueSize, bool toDisk) {
+    fs::path data = TempData(folder);
     engine::EngineSettings settings;
     settings.persistentDataPath = data.string();
     {
         engine::Engine engine(nullptr, settings);
         quelt::GameDataManager::InitSerializeData({"GameGlobal"});
-        for (int i = 0; i < 200; ++i)
-            quelt::GameDataManager::SetSerializeData("GameGlobal", "Level" + std::to_string(i) + "Death", std::to_string(i));
+        for (int i = 0; i < keys; ++i)
+            quelt::GameDataManager::SetSerializeData("GameGlobal", "Key" + std::to_string(i),
+                                                     valueSize ? std::string(valueSize, 'v') : std::to_string(i));
         int n = 0;
         for (auto _ : state) {
             quelt::GameDataManager::SetSerializeData("GameGlobal", "PassCount", std::to_string(++n));
-            quelt::GameDataManager::SaveChanged();
+            if (toDisk)
+                quelt::GameDataManager::FlushSaves();
+            else
+                quelt::GameDataManager::SaveChanged();
         }
     }  // the engine's end writes the last snapshot
     fs::remove_all(data);
 }
-BENCHMARK(BM_SaveOf200Keys)->Unit(benchmark::kMicrosecond);
 
-// The same save until it is on disk (encoding, temporary file, two flushes, rename): the writer
-// thread's work, which the frame no longer waits for.
-void BM_SaveOf200KeysToDisk(benchmark::State& state) {
-    fs::path data = TempData("save-disk");
-    engine::EngineSettings settings;
-    settings.persistentDataPath = data.string();
-    {
-        engine::Engine engine(nullptr, settings);
-        quelt::GameDataManager::InitSerializeData({"GameGlobal"});
-        for (int i = 0; i < 200; ++i)
-            quelt::GameDataManager::SetSerializeData("GameGlobal", "Level" + std::to_string(i) + "Death", std::to_string(i));
-        int n = 0;
-        for (auto _ : state) {
-            quelt::GameDataManager::SetSerializeData("GameGlobal", "PassCount", std::to_string(++n));
-            quelt::GameDataManager::FlushSaves();
-        }
-    }
-    fs::remove_all(data);
-}
+// The usual save (200 short keys): the frame's share, and the writer's work until it is on disk.
+void BM_SaveOf200Keys(benchmark::State& state) { TimeSaves(state, "save", 200, 0, false); }
+BENCHMARK(BM_SaveOf200Keys)->Unit(benchmark::kMicrosecond);
+void BM_SaveOf200KeysToDisk(benchmark::State& state) { TimeSaves(state, "save-disk", 200, 0, true); }
 BENCHMARK(BM_SaveOf200KeysToDisk)->Unit(benchmark::kMicrosecond);
 
 // The frame's share of saving a 50 MB file (5,000 keys of 10 kB): the copy handed to the writer.
-void BM_SaveOfA50MBFile(benchmark::State& state) {
-    fs::path data = TempData("save-large");
-    engine::EngineSettings settings;
-    settings.persistentDataPath = data.string();
-    {
-        engine::Engine engine(nullptr, settings);
-        quelt::GameDataManager::InitSerializeData({"GameGlobal"});
-        for (int i = 0; i < 5000; ++i)
-            quelt::GameDataManager::SetSerializeData("GameGlobal", "Key" + std::to_string(i), std::string(10000, 'v'));
-        int n = 0;
-        for (auto _ : state) {
-            quelt::GameDataManager::SetSerializeData("GameGlobal", "PassCount", std::to_string(++n));
-            quelt::GameDataManager::SaveChanged();
-        }
-    }
-    fs::remove_all(data);
-}
+void BM_SaveOfA50MBFile(benchmark::State& state) { TimeSaves(state, "save-large", 5000, 10000, false); }
 BENCHMARK(BM_SaveOfA50MBFile)->Unit(benchmark::kMillisecond);
 
 // The same save without the disk: what the frame spends before the file system's flush.

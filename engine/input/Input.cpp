@@ -350,30 +350,26 @@ void BuildViews() {
         r.held = b.held;
         s.pointers.push_back(r);
     }
+    // Fingers and pinned fingers alike reach the event system as touches.
+    auto touchRecord = [](int id, Vector2 position, Vector2 previous, bool down, bool up, bool held, bool canceled) {
+        PointerRecord r;
+        r.id = id;
+        r.position = position;
+        r.delta = position - previous;
+        r.downThisFrame = down;
+        r.upThisFrame = up;
+        r.held = held;
+        r.canceled = canceled;
+        r.isTouch = true;
+        return r;
+    };
     for (const auto& t : s.touches) {
         s.touchView.push_back({t.id, t.position, t.position - t.previous, PhaseOf(t)});
-        PointerRecord r;
-        r.id = t.id;
-        r.position = t.position;
-        r.delta = t.position - t.previous;
-        r.downThisFrame = t.down;
-        r.upThisFrame = t.up;
-        r.held = t.held;
-        r.canceled = t.canceled;
-        r.isTouch = true;
-        s.pointers.push_back(r);
+        s.pointers.push_back(touchRecord(t.id, t.position, t.previous, t.down, t.up, t.held, t.canceled));
     }
     s.pinView.clear();
     for (const auto& p : s.pins) {
-        PointerRecord r;
-        r.id = p.id;
-        r.position = p.position;
-        r.delta = p.position - p.previous;
-        r.downThisFrame = p.down;
-        r.upThisFrame = p.up;
-        r.held = p.held;
-        r.isTouch = true;
-        s.pointers.push_back(r);
+        s.pointers.push_back(touchRecord(p.id, p.position, p.previous, p.down, p.up, p.held, false));
         bool grabbed = std::any_of(s.gestures.begin(), s.gestures.end(), [&](auto& g) { return g && g->pin == p.id; });
         if (p.held) s.pinView.push_back({p.id, p.position, grabbed});
     }
