@@ -47,10 +47,11 @@ int Text::FitFontSize(float pixelScale) const {
                m_Bold, m_HOverflow == HorizontalOverflow::Wrap, renderer};
     if (m_FitSize > 0 && key == m_FitKey) return m_FitSize;
 
-    // Within the rect as the drawing judges it: what fits here is never truncated there.
+    // The height as the drawing judges it, so that what fits here is never truncated there; the
+    // width within the half pixel the wrap width is rounded by.
     auto fits = [&](int size) {
         Vector2 block = renderer->Measure(RequestAt(size, pixelScale));
-        return block.y / pixelScale <= rect.height + 1e-3f && block.x / pixelScale <= rect.width + 1e-3f;
+        return block.y / pixelScale <= rect.height + 1e-3f && block.x <= rect.width * pixelScale + 0.5f;
     };
     int best;
     if (fits(m_FontSize)) {
