@@ -43,9 +43,9 @@ int Text::GetLaidOutFontSize(float pixelScale) const {
 int Text::FitFontSize(float pixelScale) const {
     TextRenderer* renderer = GetRenderer();
     Rect rect = GetRectTransform()->GetRect();
-    FitKey key{m_Text, rect.width, rect.height, pixelScale, m_FontSize, m_MinFontSize, GetFace(), m_LineSpacing,
-               m_Bold, m_HOverflow == HorizontalOverflow::Wrap, renderer};
-    if (m_FitSize > 0 && key == m_FitKey) return m_FitSize;
+    FitKey key{rect.width, rect.height, pixelScale, m_FontSize, m_MinFontSize, GetFace(), m_LineSpacing, m_Bold,
+               m_HOverflow == HorizontalOverflow::Wrap, renderer};
+    if (m_FitSize > 0 && key == m_FitKey && m_FitText == m_Text) return m_FitSize;
 
     // The height as the drawing judges it, so that what fits here is never truncated there; the
     // width within the half pixel the wrap width is rounded by.
@@ -67,7 +67,8 @@ int Text::FitFontSize(float pixelScale) const {
         }
         best = lo;
     }
-    m_FitKey = std::move(key);
+    m_FitKey = key;
+    m_FitText = m_Text;
     m_FitSize = best;
     return best;
 }

@@ -60,9 +60,9 @@ public:
     Vector2 GetPreferredSize() const override;
 
 private:
-    // Everything the fitted size depends on.
+    // Everything the fitted size depends on but the text (kept apart: compared every frame, copied
+    // only for a new fit).
     struct FitKey {
-        std::string text;
         float width = -1, height = -1, scale = 0;
         int maxSize = 0, minSize = 0;
         FontFace face = FontFace::SimplifiedChinese;
@@ -86,6 +86,7 @@ private:
     bool m_BestFit = false;
     int m_MinFontSize = 30;
     mutable FitKey m_FitKey;
+    mutable std::string m_FitText;
     mutable int m_FitSize = 0;
     static inline FontFace s_DefaultFace = FontFace::SimplifiedChinese;
 };
