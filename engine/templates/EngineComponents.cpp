@@ -80,6 +80,8 @@ void Text::Reflect(Reflector& r) {
     r.Enum("m_VerticalOverflow", m_VOverflow, {"Truncate", "Overflow"});
     r.Field("m_LineSpacing", m_LineSpacing);
     r.Field("m_Bold", m_Bold);
+    r.Field("m_BestFit", m_BestFit);
+    r.Field("m_MinFontSize", m_MinFontSize);
 }
 
 void EventSystem::Reflect(Reflector& r) { r.Field("m_DragThreshold", m_DragThreshold); }

@@ -27,10 +27,58 @@ void Text::SetFontSize(int size) {
     m_FontSize = size;
 }
 
-TextRequest Text::MakeRequest(float pixelScale) const {
+void Text::SetMinFontSize(int size) {
+    if (size <= 0) {
+        Log::Warning(Str("Text \"", GetGameObject()->GetName(), "\": minimum font size must be positive, got ", size));
+        return;
+    }
+    m_MinFontSize = size;
+}
+
+int Text::GetLaidOutFontSize(float pixelScale) const {
+    if (!m_BestFit || m_Text.empty() || m_MinFontSize >= m_FontSize || !(pixelScale > 0)) return m_FontSize;
+    return FitFontSize(pixelScale);
+}
+
+int Text::FitFontSize(float pixelScale) const {
+    TextRenderer* renderer = GetRenderer();
+    Rect rect = GetRectTransform()->GetRect();
+    FitKey key{rect.width, rect.height, pixelScale, m_FontSize, m_MinFontSize, GetFace(), m_LineSpacing, m_Bold,
+               m_HOverflow == HorizontalOverflow::Wrap, renderer};
+    if (m_FitSize > 0 && key == m_FitKey && m_FitText == m_Text) return m_FitSize;
+
+    // The height as the drawing judges it, so that what fits here is never truncated there; the
+    // width within the half pixel the wrap width is rounded by.
+    auto fits = [&](int size) {
+        Vector2 block = renderer->Measure(RequestAt(size, pixelScale));
+        return block.y / pixelScale <= rect.height + 1e-3f && block.x <= rect.width * pixelScale + 0.5f;
+    };
+    int best;
+    if (fits(m_FontSize)) {
+        best = m_FontSize;  // the usual case, one measurement
+    } else {
+        // Smaller text wraps into fewer, shorter lines, so fitting holds from some size down: the
+        // largest such size is found by halving the range between the minimum and the font size.
+        int lo = std::max(1, m_MinFontSize), hi = m_FontSize - 1;
+        while (lo < hi) {
+            int mid = lo + (hi - lo + 1) / 2;
+            if (fits(mid)) lo = mid;
+            else hi = mid - 1;
+        }
+        best = lo;
+    }
+    m_FitKey = key;
+    m_FitText = m_Text;
+    m_FitSize = best;
+    return best;
+}
+
+TextRequest Text::MakeRequest(float pixelScale) const { return RequestAt(GetLaidOutFontSize(pixelScale), pixelScale); }
+
+TextRequest Text::RequestAt(int fontSize, float pixelScale) const {
     TextRequest r;
     r.text = m_Text;
-    r.pixelSize = float(m_FontSize) * pixelScale;
+    r.pixelSize = float(fontSize) * pixelScale;
     if (m_HOverflow == HorizontalOverflow::Wrap)
         r.wrapWidth = std::max(1, int(std::lround(GetRectTransform()->GetRect().width * pixelScale)));
     r.alignment = m_Alignment;
@@ -75,10 +123,10 @@ void Text::PopulateMesh(UIMesh& mesh, const Canvas& canvas) {
 Vector2 Text::GetPreferredSize() const {
     if (m_Text.empty()) return {0, 0};
     TextRenderer* renderer = GetRenderer();
-    TextRequest wide = MakeRequest(1);
+    TextRequest wide = RequestAt(m_FontSize, 1);
     wide.wrapWidth = 0;
     Vector2 unwrapped = renderer->Measure(wide);
-    Vector2 wrapped = renderer->Measure(MakeRequest(1));
+    Vector2 wrapped = renderer->Measure(RequestAt(m_FontSize, 1));
     return {unwrapped.x, wrapped.y};
 }
 

@@ -36,6 +36,17 @@ public:
     static void SetDefaultFace(FontFace f) { s_DefaultFace = f; }
     static FontFace DefaultFace() { return s_DefaultFace; }
 
+    // Best fit: the text is laid out at the largest whole size from the font size down to the
+    // minimum at which it fits its rect (wrapped lines within the height); when even the minimum
+    // does not fit it stays at the minimum and truncates as usual. Off by default.
+    bool GetBestFit() const { return m_BestFit; }
+    void SetBestFit(bool on) { m_BestFit = on; }
+    int GetMinFontSize() const { return m_MinFontSize; }
+    void SetMinFontSize(int size);
+    // The size the text is laid out at for a pixel scale: the font size, or the fitted one. The
+    // fit is remembered until the text, the rect's size, the scale or a font setting changes.
+    int GetLaidOutFontSize(float pixelScale = 1) const;
+
     // The renderer every Text uses. Until one is installed nothing is drawn (with one warning).
     static void SetRenderer(TextRenderer* renderer);
     static TextRenderer* GetRenderer();
@@ -44,9 +55,25 @@ public:
     TextRequest MakeRequest(float pixelScale) const;
 
     void PopulateMesh(UIMesh& mesh, const Canvas& canvas) override;
-    Vector2 GetPreferredSize() const override;  // at scale 1, wrapped to the rect when wrapping
+    // At scale 1 and the font size (not the fitted one: a rect sized from it needs no fitting),
+    // wrapped to the rect when wrapping.
+    Vector2 GetPreferredSize() const override;
 
 private:
+    // Everything the fitted size depends on but the text (kept apart: compared every frame, copied
+    // only for a new fit).
+    struct FitKey {
+        float width = -1, height = -1, scale = 0;
+        int maxSize = 0, minSize = 0;
+        FontFace face = FontFace::SimplifiedChinese;
+        float lineSpacing = 1;
+        bool bold = false, wrap = true;
+        const TextRenderer* renderer = nullptr;
+        bool operator==(const FitKey&) const = default;
+    };
+    TextRequest RequestAt(int fontSize, float pixelScale) const;
+    int FitFontSize(float pixelScale) const;
+
     std::string m_Text;
     int m_FontSize = 36;
     TextAnchor m_Alignment = TextAnchor::UpperLeft;
@@ -56,6 +83,11 @@ private:
     bool m_Bold = false;
     FontFace m_Face = FontFace::SimplifiedChinese;
     bool m_UseDefaultFace = true;
+    bool m_BestFit = false;
+    int m_MinFontSize = 30;
+    mutable FitKey m_FitKey;
+    mutable std::string m_FitText;
+    mutable int m_FitSize = 0;
     static inline FontFace s_DefaultFace = FontFace::SimplifiedChinese;
 };
 
