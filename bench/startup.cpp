@@ -6,8 +6,8 @@
 // threads hides in the wall time on a many-core machine.
 //
 // Each runs under SDL's offscreen driver, and under X too when DISPLAY is set (run it under
-// `xvfb-run -a` for a virtual one). The table at the end is each start against the bare program's
-// start under the same driver, in the same run.
+// `xvfb-run -a` for a virtual one). Every iteration starts both, the bare program first; the table
+// at the end is the game's start against the bare program's under the same driver, in the same run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -84,29 +84,51 @@ bool GameHasExitOption(std::string& why) {
     return true;
 }
 
-void TimeStarts(benchmark::State& state, std::vector<std::string> args, const char* driver) {
-    // One start before timing: the files are in the page cache and the saves exist, as on a
-    // player's second start.
-    if (int rc = RunChild(args, driver); rc != 0) {
-        state.SkipWithError((args[0] + " exited with " + std::to_string(rc) + " under SDL_VIDEODRIVER=" + driver).c_str());
-        return;
-    }
-    double cpu = 0;
-    for (auto _ : state) {
-        rusage before{}, after{};
-        getrusage(RUSAGE_CHILDREN, &before);
-        auto t0 = std::chrono::steady_clock::now();
-        int rc = RunChild(args, driver);
-        auto t1 = std::chrono::steady_clock::now();
-        getrusage(RUSAGE_CHILDREN, &after);
-        if (rc != 0) {
-            state.SkipWithError((args[0] + " exited with " + std::to_string(rc)).c_str());
+struct Start {
+    double wall = 0, cpu = 0;  // seconds
+    int rc = 0;
+};
+
+Start StartOnce(const std::vector<std::string>& args, const char* driver) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    auto t0 = std::chrono::steady_clock::now();
+    Start s;
+    s.rc = RunChild(args, driver);
+    auto t1 = std::chrono::steady_clock::now();
+    getrusage(RUSAGE_CHILDREN, &after);
+    s.wall = std::chrono::duration<double>(t1 - t0).count();
+    s.cpu = CpuSeconds(after) - CpuSeconds(before);
+    return s;
+}
+
+// Each iteration starts the bare program, then `args` right after it, so that both meet the same
+// load (the machine is shared); the iteration's time is the second start's.
+void TimeStarts(benchmark::State& state, const std::vector<std::string>& args, const char* driver) {
+    const std::vector<std::string> bare{kBare.string()};
+    // One start of each before timing: the files are in the page cache and the saves exist, as
+    // on a player's second start.
+    for (const auto* a : {&bare, &args})
+        if (int rc = RunChild(*a, driver); rc != 0) {
+            state.SkipWithError(((*a)[0] + " exited with " + std::to_string(rc) + " under SDL_VIDEODRIVER=" + driver).c_str());
             return;
         }
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-        cpu += CpuSeconds(after) - CpuSeconds(before);
+    Start sum, bareSum;
+    for (auto _ : state) {
+        Start b = StartOnce(bare, driver), s = StartOnce(args, driver);
+        if (b.rc != 0 || s.rc != 0) {
+            state.SkipWithError("a start failed while timing");
+            return;
+        }
+        state.SetIterationTime(s.wall);
+        sum.wall += s.wall, sum.cpu += s.cpu, bareSum.wall += b.wall, bareSum.cpu += b.cpu;
     }
-    state.counters["child_cpu_ms"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
+    using C = benchmark::Counter;
+    state.counters["bare_ms"] = C(bareSum.wall * 1e3, C::kAvgIterations);
+    state.counters["bare_cpu_ms"] = C(bareSum.cpu * 1e3, C::kAvgIterations);
+    state.counters["cpu_ms"] = C(sum.cpu * 1e3, C::kAvgIterations);
+    state.counters["x_bare"] = sum.wall / bareSum.wall;
+    state.counters["x_bare_cpu"] = sum.cpu / bareSum.cpu;
 }
 
 std::vector<const char*> Drivers() {
@@ -126,26 +148,26 @@ int main(int argc, char** argv) {
     if (!haveGame) std::fprintf(stderr, "bench_startup: %s\n", why.c_str());
     if (!std::getenv("DISPLAY")) std::fprintf(stderr, "bench_startup: DISPLAY is not set, so no X runs (try xvfb-run -a)\n");
 
-    // Bare program first, the game right after it, so that each pair is measured under the same load.
     for (const char* driver : Drivers()) {
         std::string d = driver;
-        benchmark::RegisterBenchmark(("BareSdlWindow/" + d).c_str(), [driver](benchmark::State& s) {
-            TimeStarts(s, {kBare.string()}, driver);
-        })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-        benchmark::RegisterBenchmark(("Game/" + d).c_str(), [driver, haveGame, why](benchmark::State& s) {
+        benchmark::RegisterBenchmark(("GameStart/" + d).c_str(), [driver, haveGame, why](benchmark::State& s) {
             if (!haveGame) return s.SkipWithError(why.c_str());
             TimeStarts(s, {kGame.string(), kExitOption}, driver);
-        })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+        })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
     }
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     bench::PrintRatioHeader("The game's start to its first presented frame, against a bare SDL window's:");
     for (const char* driver : Drivers()) {
-        std::string d = driver;
-        std::string bare = "BareSdlWindow/" + d, game = "Game/" + d;
-        bench::PrintRatio("wall time, " + d, reporter.Ms(bare), reporter.Ms(game));
-        bench::PrintRatio("children's CPU, " + d, reporter.Counter(bare, "child_cpu_ms"), reporter.Counter(game, "child_cpu_ms"));
+        std::string name = std::string("GameStart/") + driver;
+        if (reporter.Ms(name) < 0 && reporter.Counter(name, "bare_ms") < 0) {
+            bench::PrintRatio(std::string("wall time, ") + driver, -1, -1);
+            continue;
+        }
+        bench::PrintRatio(std::string("wall time, ") + driver, reporter.Counter(name, "bare_ms"), reporter.Ms(name));
+        bench::PrintRatio(std::string("children's CPU, ") + driver, reporter.Counter(name, "bare_cpu_ms"),
+                          reporter.Counter(name, "cpu_ms"));
     }
     benchmark::Shutdown();
     std::error_code ec;
