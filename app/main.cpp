@@ -1,5 +1,5 @@
 // The desktop player.
-//   quelt [--size WxH] [--demo] [--debug-overlays] [--events] [--verbose] [--help]
+//   quelt [--size WxH] [--demo] [--debug-overlays] [--events] [--verbose] [--exit-after-first-frame] [--help]
 // --events prints every event-log line (windows, levels, sounds, saves) to standard output.
 // --size tries phone shapes such as 1080x2340 or 1536x2048: the game lays out for that many
 // pixels, and the window is scaled down to fit the desktop when it would not.
@@ -27,6 +27,10 @@ constexpr const char* kUsage =
     "  --debug-overlays  the log console, frame-rate read-out and screenshot button (implies --verbose)\n"
     "  --events          print every event-log line (windows, levels, sounds, saves) as JSON on stdout\n"
     "  --verbose         print the routine log lines too (warnings and errors always show)\n"
+    "  --exit-after-first-frame\n"
+    "                    quit with 0 once the first frame of the start window (or the demo, or the\n"
+    "                    damaged-files notice) is on screen, to time a start; so does\n"
+    "                    QUELT_EXIT_AFTER_FIRST_FRAME=1\n"
     "  -h, --help        this text\n"
     "Saves go to ~/.local/share/Tervolin/Quelt (or $XDG_DATA_HOME/Tervolin/Quelt); $QUELT_DATA_DIR moves them.\n";
 
@@ -78,6 +82,8 @@ int main(int argc, char** argv) {
             events = true;
         } else if (a == "--verbose") {
             verbose = true;
+        } else if (a == "--exit-after-first-frame") {
+            options.exitAfterFirstFrame = true;
         } else if (!a.empty() && a[0] == '-') {
             return BadUsage("unknown option " + a);
         } else {
@@ -86,6 +92,14 @@ int main(int argc, char** argv) {
     }
     // Routine start-up lines only when asked for; the console overlay shows them all anyway.
     engine::Log::SetEchoLevel(verbose || options.debugGui ? engine::LogType::Log : engine::LogType::Warning);
+    // The game's bundles are read while the window is made; reads nothing took over end with main.
+    struct EarlyLoads {
+        ~EarlyLoads() { app::DropEarlyGameLoads(); }
+    } earlyLoads;
+    if (!demo) {
+        options.beforeWindow = app::StartEarlyGameLoads;
+        options.firstFrameReady = app::GameStartShown;
+    }
     engine::Player player(options);
     if (!player.GetRenderer()) return 1;
     if (events)

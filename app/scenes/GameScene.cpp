@@ -3,6 +3,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/templates/EngineComponents.h"
 #include "game/GameComponents.h"
+#include "game/core/AssetBundleManager.h"
 #include "game/core/GameManager.h"
 
 namespace app {
@@ -12,6 +13,15 @@ void BuildGameStartScene(engine::Player&) {
     quelt::RegisterGameComponents();
     engine::GameObject* go = engine::GameObject::Create("GameManager");
     go->AddComponent<quelt::GameManager>();
+}
+
+void StartEarlyGameLoads() { quelt::AssetBundleManager::StartLoadsEarly(); }
+
+void DropEarlyGameLoads() { quelt::AssetBundleManager::DropEarlyLoads(); }
+
+bool GameStartShown() {
+    quelt::GameManager* gm = quelt::GameManager::Instance();
+    return gm && gm->IsInitialised();
 }
 
 }  // namespace app

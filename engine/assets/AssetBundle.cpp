@@ -13,7 +13,7 @@
 namespace engine {
 
 namespace {
-constexpr size_t kReadChunk = 256 * 1024;
+constexpr size_t kReadChunk = 1024 * 1024;  // between cancel checks and progress reports
 constexpr uint64_t kMaxFileSize = uint64_t(1) << 31;  // a bundle is read whole into memory
 // Reading is most of the work; the checksums take the rest of the progress bar.
 constexpr float kReadShare = 0.8f;
@@ -40,7 +40,9 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out,
     out.clear();
     bool ok = true;
     try {
-        out.reserve(size_t(expected));
+        // The buffer is sized once for the expected bytes and read straight into: growing it chunk
+        // by chunk zero-filled each chunk and copied the whole file again at the last one.
+        out.resize(size_t(expected));
         size_t used = 0;
         for (;;) {
             if (cancel && cancel->load(std::memory_order_relaxed)) {
@@ -48,20 +50,31 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out,
                 ok = false;
                 break;
             }
-            out.resize(used + kReadChunk);
-            size_t n = std::fread(out.data() + used, 1, kReadChunk, f);
-            used += n;
-            out.resize(used);
-            if (n < kReadChunk) {
-                if (std::ferror(f)) {
-                    error = "read error";
-                    ok = false;
+            if (used == out.size()) {
+                // At the expected end: a file that grew (or reported no size) goes on in chunks,
+                // probed through a small buffer so a file of the right size costs no growth.
+                uint8_t probe[4096];
+                size_t n = std::fread(probe, 1, sizeof probe, f);
+                if (n == 0) {
+                    if (std::ferror(f)) error = "read error", ok = false;
+                    break;
                 }
-                break;
+                if (out.size() + n > kMaxFileSize) {
+                    error = "too large";
+                    ok = false;
+                    break;
+                }
+                out.insert(out.end(), probe, probe + n);
+                used = out.size();
+                if (n == sizeof probe) out.resize(used + kReadChunk);
+                continue;
             }
-            if (used > kMaxFileSize) {
-                error = "too large";
-                ok = false;
+            size_t want = std::min(kReadChunk, out.size() - used);
+            size_t n = std::fread(out.data() + used, 1, want, f);
+            used += n;
+            if (n < want) {
+                out.resize(used);
+                if (std::ferror(f)) error = "read error", ok = false;
                 break;
             }
             if (progress && expected > 0) progress(float(std::min(1.0, double(used) / double(expected))));

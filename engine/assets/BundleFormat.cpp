@@ -28,9 +28,10 @@ namespace bundle_format {
 
 namespace {
 
-// Slice-by-4 tables: the checks run over every byte of every bundle at open time.
+// Slice-by-8 tables: the checks run over every byte of every bundle at open time, on the
+// start-up path (several MB of sounds).
 struct CrcTables {
-    std::array<std::array<uint32_t, 256>, 4> t{};
+    std::array<std::array<uint32_t, 256>, 8> t{};
     CrcTables() {
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
@@ -38,7 +39,7 @@ struct CrcTables {
             t[0][i] = c;
         }
         for (uint32_t i = 0; i < 256; ++i)
-            for (size_t s = 1; s < 4; ++s) t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
+            for (size_t s = 1; s < 8; ++s) t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
     }
 };
 const CrcTables& Tables() {
@@ -77,11 +78,12 @@ uint32_t Crc32(std::span<const uint8_t> bytes, uint32_t crc) {
     crc = ~crc;
     const uint8_t* p = bytes.data();
     size_t n = bytes.size();
-    while (n >= 4) {
-        crc ^= U32(p);
-        crc = t[3][crc & 0xFF] ^ t[2][(crc >> 8) & 0xFF] ^ t[1][(crc >> 16) & 0xFF] ^ t[0][crc >> 24];
-        p += 4;
-        n -= 4;
+    while (n >= 8) {
+        uint32_t lo = U32(p) ^ crc, hi = U32(p + 4);
+        crc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
+              t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
+        p += 8;
+        n -= 8;
     }
     while (n--) crc = t[0][(crc ^ *p++) & 0xFF] ^ (crc >> 8);
     return ~crc;

@@ -73,8 +73,8 @@ TtfTextRenderer::~TtfTextRenderer() {
 
 void TtfTextRenderer::CloseFonts() {
     if (TTF_WasInit())
-        for (auto& [key, font] : m_Fonts)
-            if (font) TTF_CloseFont(font);
+        for (auto& [key, open] : m_Fonts)
+            if (open.font) TTF_CloseFont(open.font);
     m_Fonts.clear();
 }
 
@@ -100,9 +100,21 @@ void TtfTextRenderer::ClearCache() {
 }
 
 TTF_Font* TtfTextRenderer::FontFor(FontFace face, int pixels, bool bold) {
-    auto key = std::make_tuple(int(face), pixels, bold);
-    if (auto it = m_Fonts.find(key); it != m_Fonts.end()) return it->second;
-    if (!EnsureTtf()) return m_Fonts[key] = nullptr;
+    // One open per face and weight, sized on demand: opening parses the whole collection's
+    // tables, which start-up paid once for every size a screen used.
+    auto key = std::make_pair(int(face), bold);
+    if (auto it = m_Fonts.find(key); it != m_Fonts.end()) {
+        OpenFont& f = it->second;
+        if (f.font && f.pixels != pixels) {
+            if (TTF_SetFontSize(f.font, pixels) != 0) {
+                Log::Warning(Str("Text: cannot size the font to ", pixels, " px: ", TTF_GetError()));
+                return nullptr;
+            }
+            f.pixels = pixels;
+        }
+        return f.font;
+    }
+    if (!EnsureTtf()) return m_Fonts[key].font = nullptr;
 
     std::string boldPath = (!m_Data && bold) ? BoldSibling(m_Path) : std::string();
     auto open = [&](long index) -> TTF_Font* {
@@ -125,7 +137,7 @@ TTF_Font* TtfTextRenderer::FontFor(FontFace face, int pixels, bool bold) {
         return nullptr;
     }
     if (bold && boldPath.empty()) TTF_SetFontStyle(font, TTF_STYLE_BOLD);  // no bold file: embolden
-    m_Fonts[key] = font;
+    m_Fonts[key] = {font, pixels};
     return font;
 }
 

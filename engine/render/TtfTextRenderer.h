@@ -1,12 +1,12 @@
 #pragma once
 // The text renderer on SDL2_ttf: one CJK font collection (the face index picks the regional
-// glyph forms), fonts opened once per (face, pixel size, bold), rendered blocks kept in a bounded
+// glyph forms), fonts opened once per (face, bold) and sized per request, rendered blocks kept in a bounded
 // least-recently-used cache. Main thread only.
 #include <list>
 #include <map>
 #include <memory>
 #include <string>
-#include <tuple>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -57,7 +57,11 @@ private:
     std::string m_Path = kDefaultFontPath;
     std::shared_ptr<const std::string> m_Data;
     bool m_ReportedMissing = false;
-    std::map<std::tuple<int, int, bool>, TTF_Font*> m_Fonts;
+    struct OpenFont {
+        TTF_Font* font = nullptr;
+        int pixels = 0;  // the size it is set to now
+    };
+    std::map<std::pair<int, bool>, OpenFont> m_Fonts;
     std::list<Entry> m_Lru;  // most recently used first
     std::unordered_map<std::string, std::list<Entry>::iterator> m_Index;
     size_t m_MaxImages;

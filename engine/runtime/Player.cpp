@@ -99,14 +99,18 @@ WindowSize KeepShape(int width, int height, WindowSize was, WindowSize now) {
 }
 
 Player::Player(PlayerOptions options) : m_Options(std::move(options)) {
+    if (const char* v = std::getenv("QUELT_EXIT_AFTER_FIRST_FRAME"); v && std::string(v) == "1")
+        m_Options.exitAfterFirstFrame = true;
     if (m_Options.headless) {
         auto clock = std::make_unique<ManualClock>();
         m_ManualClock = clock.get();
         m_Engine = std::make_unique<Engine>(std::move(clock), m_Options.settings);
+        if (m_Options.beforeWindow) m_Options.beforeWindow();
         m_Renderer = CreateRenderer(RendererKind::Software, m_Options.width, m_Options.height);
         m_Audio = AudioDevice::Open(AudioDeviceKind::Null);
     } else {
         m_Engine = std::make_unique<Engine>(nullptr, m_Options.settings);
+        if (m_Options.beforeWindow) m_Options.beforeWindow();
         RendererOptions ro;
         ro.title = m_Options.title;
         // Held across the renderer's creation so the display is asked and the window made on one
@@ -172,6 +176,9 @@ void Player::FeedEventSystem() {
 void Player::Draw() {
     m_DrawThisFrame = false;
     if (!m_Renderer) return;
+    // Asked here, after this frame's update: the picture drawn below shows the state that was ready.
+    bool exitAfter = m_Options.exitAfterFirstFrame && !m_Options.headless &&
+                     (!m_Options.firstFrameReady || m_Options.firstFrameReady());
     Vector2 screen{float(m_Renderer->OutputWidth()), float(m_Renderer->OutputHeight())};
     DrawList list;
     Canvas::BuildAllDrawLists(list, screen);
@@ -192,6 +199,10 @@ void Player::Draw() {
     if (m_Gui && m_Gui->InFrame()) m_Gui->Render(over);
     if (!over.Commands().empty()) m_Renderer->Draw(over);
     m_Renderer->EndFrame();
+    if (exitAfter) {
+        Log::Info("player: the first frame is presented; quitting as asked");
+        Application::Quit(0);
+    }
 }
 
 void Player::MapToScreen(SDL_Event& e) const {

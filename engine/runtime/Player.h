@@ -55,6 +55,14 @@ struct PlayerOptions {
     bool debugGui = false;
     Color clearColor{0.09f, 0.086f, 0.114f, 1};  // the far wall, behind everything
     EngineSettings settings;                      // handed to the player's engine
+    // Runs once the engine exists, before the window and renderer are made (their set-up takes a
+    // while; start background reads here so they overlap it).
+    std::function<void()> beforeWindow;
+    // Window: quit with 0 once a frame has been presented for which `firstFrameReady` (when set)
+    // held, to time a start from launch to the first real picture. The environment variable
+    // QUELT_EXIT_AFTER_FIRST_FRAME=1 turns it on too.
+    bool exitAfterFirstFrame = false;
+    std::function<bool()> firstFrameReady;
 };
 
 class Player {

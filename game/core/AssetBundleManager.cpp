@@ -13,6 +13,8 @@ using engine::Str;
 
 namespace {
 engine::Ref<AssetBundleManager> g_Instance;
+// Reads started by StartLoadsEarly that no manager has taken over yet. Main thread only.
+std::map<AssetBundleNames, std::shared_ptr<engine::AssetBundleRequest>> g_EarlyLoads;
 }
 
 const char* AssetBundleName(AssetBundleNames n) {
@@ -40,11 +42,23 @@ AssetBundleManager* AssetBundleManager::Instance() { return HostedInstance(g_Ins
 
 std::string AssetBundleManager::GetPlatformName() { return engine::Application::PlatformName(); }
 
+std::string AssetBundleManager::LoadingFolder() {
+    return engine::FileSystem::Join(engine::FileSystem::Join(engine::Application::StreamingAssetsPath(), AssetBundlesFodlerName),
+                                    GetPlatformName()) + "/";
+}
+
+void AssetBundleManager::StartLoadsEarly() {
+    std::string folder = LoadingFolder();
+    for (AssetBundleNames n : kAllAssetBundles)
+        if (!g_EarlyLoads.count(n))
+            g_EarlyLoads[n] = engine::AssetBundle::LoadFromFileAsync(folder + AssetBundleName(n) + ".quelt3d");
+}
+
+void AssetBundleManager::DropEarlyLoads() { g_EarlyLoads.clear(); }
+
 void AssetBundleManager::Init() {
     std::string platform = GetPlatformName();
-    m_LoadingAssetPath = engine::FileSystem::Join(engine::FileSystem::Join(engine::Application::StreamingAssetsPath(),
-                                                                           AssetBundlesFodlerName),
-                                                  platform) + "/";
+    m_LoadingAssetPath = LoadingFolder();
     m_ManifestBundle = engine::AssetBundle::LoadFromFile(m_LoadingAssetPath + platform);
     m_AssetBundleManifest = m_ManifestBundle && m_ManifestBundle->IsValid() ? m_ManifestBundle->LoadManifest() : nullptr;
 }
@@ -62,7 +76,13 @@ bool AssetBundleManager::GetLoadedAssetBundle(AssetBundleNames name, LoadedAsset
 std::shared_ptr<engine::AssetBundleRequest> AssetBundleManager::LoadAssetBundleAsync(AssetBundleNames name) {
     if (m_LoadedAssetBundles.count(name)) return nullptr;
     if (auto it = m_AssetBundleRequests.find(name); it != m_AssetBundleRequests.end()) return it->second;
-    auto request = engine::AssetBundle::LoadFromFileAsync(BundlePath(name));
+    std::shared_ptr<engine::AssetBundleRequest> request;
+    if (auto it = g_EarlyLoads.find(name); it != g_EarlyLoads.end()) {
+        // Taken over only when it reads the file this manager would (the folder may have moved).
+        if (it->second->Path() == std::filesystem::path(BundlePath(name))) request = std::move(it->second);
+        g_EarlyLoads.erase(it);
+    }
+    if (!request) request = engine::AssetBundle::LoadFromFileAsync(BundlePath(name));
     m_AssetBundleRequests[name] = request;
     return request;
 }

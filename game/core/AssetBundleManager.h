@@ -69,6 +69,12 @@ public:
     bool GetLoadedAssetBundle(AssetBundleNames name, LoadedAssetBundle*& loaded);
 
     void Init();
+    // Starts reading and checking every bundle before the game object exists (the desktop player
+    // calls it before it makes its window, so the reads overlap the window's set-up).
+    // LoadAssetBundleAsync takes over a started read of the same file; DropEarlyLoads ends the
+    // ones nothing took over.
+    static void StartLoadsEarly();
+    static void DropEarlyLoads();
     std::shared_ptr<engine::AssetBundleRequest> LoadAssetBundleAsync(AssetBundleNames name);
     void LoadAssetBundle(AssetBundleNames name);
 
@@ -97,6 +103,7 @@ public:
 private:
     engine::AssetBundle* BundleFor(AssetBundleNames name, const std::string& assetName);
     engine::AssetBundle* BundleForAll(AssetBundleNames name);
+    static std::string LoadingFolder();
 
     std::string m_LoadingAssetPath;
     std::unique_ptr<engine::AssetBundle> m_ManifestBundle;

@@ -59,6 +59,12 @@ cases=(
   "2|quelt: --size 10x10 is out of range: each side must be 240..8192|$Q	--size	10x10"
   "2|quelt: --size 1080x9000 is out of range: each side must be 240..8192|$Q	--size	1080x9000"
   "2|quelt: --size 239x960 is out of range|$Q	--size	239x960"
+  "0|--exit-after-first-frame|$Q	--help"
+  # A timed start: the first frame drawn after the start window opened, then exit 0 (the bundles
+  # were read while the window was made, and taken over by the game).
+  "0|\"event\":\"init_done\"|env	QUELT_DATA_DIR=$work/data	$Q	--exit-after-first-frame	--events"
+  "0|player: the first frame is presented; quitting as asked|env	QUELT_DATA_DIR=$work/data	QUELT_EXIT_AFTER_FIRST_FRAME=1	$Q	--verbose"
+  "0|player: the first frame is presented; quitting as asked|env	QUELT_DATA_DIR=$work/data	$Q	--demo	--exit-after-first-frame	--verbose"
   "0|$usage_runner|$S	--help"
   "0|$usage_runner|$S	-h"
   "0|--fresh |$S	--help"

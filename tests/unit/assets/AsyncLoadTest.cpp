@@ -248,3 +248,29 @@ TEST(AsyncLoad, AssetRequestsFollowTheBundle) {
     EXPECT_EQ(tex->GetAsset(), nullptr);  // its texture died with the bundle
     EXPECT_TRUE(log.Lines().empty());
 }
+
+// A file is read whole and exactly at every size around the read's chunk and probe boundaries,
+// and a cancelled read gives nothing.
+TEST(ReadWholeFile, ReadsEverySizeExactly) {
+    TempDir dir;
+    constexpr size_t kMiB = size_t(1) << 20;
+    const size_t sizes[] = {0, 1, 4095, 4096, 4097, kMiB - 1, kMiB, kMiB + 1, kMiB + 4096, 3 * kMiB + 4097};
+    for (size_t n : sizes) {
+        std::vector<uint8_t> bytes(n);
+        for (size_t i = 0; i < n; ++i) bytes[i] = uint8_t(i * 131 + i / 4096);
+        auto path = dir / ("f" + std::to_string(n));
+        WriteBytes(path, bytes);
+        std::vector<uint8_t> out = {1, 2, 3};
+        std::string error;
+        float last = -1;
+        ASSERT_TRUE(ReadWholeFile(path, out, error, nullptr, [&](float f) { last = f; })) << n << ": " << error;
+        EXPECT_EQ(out.size(), n);
+        EXPECT_TRUE(out == bytes) << n << " bytes";
+        if (n >= kMiB) EXPECT_EQ(last, 1.f) << n;
+        std::atomic<bool> cancel{true};
+        out = {1};
+        EXPECT_FALSE(ReadWholeFile(path, out, error, &cancel)) << n;
+        EXPECT_EQ(error, "cancelled");
+        EXPECT_TRUE(out.empty());
+    }
+}

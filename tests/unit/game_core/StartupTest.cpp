@@ -1,6 +1,7 @@
 #include "tests/unit/game_core/GameFixture.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "game/core/AppConst.h"
 #include "game/core/AssetBundleManager.h"
@@ -41,6 +42,29 @@ TEST_F(StartupTest, InitRunsOnceInTheFirstFrameWithNoLoadPending) {
     // Init played the music, and the data store has its table.
     EXPECT_TRUE(SoundManager::Instance()->m_ASBGM->IsPlaying());
     EXPECT_EQ((*GameDataManager::GetData("LevelInfo", "1"))[1], "Level1");
+}
+
+// Reads started before the game exists (the desktop player starts them before its window) are
+// the ones the game goes on with: the files are gone by the time it starts, yet it starts. Reads
+// dropped before the game starts are not used: it reads the files itself and finds them gone.
+TEST_F(StartupTest, EarlyBundleReadsAreTakenOverUnlessDropped) {
+    for (bool drop : {false, true}) {
+        SCOPED_TRACE(drop ? "dropped" : "taken over");
+        if (drop) TearDown(), SetUp();
+        WriteBundles({{"LevelInfo", kLevelInfo}, {"Language", kLanguage}}, {"bgm_main"});
+        AssetBundleManager::StartLoadsEarly();
+        ASSERT_TRUE(engine::AssetBundleRequest::WaitForWorkers());
+        if (drop) AssetBundleManager::DropEarlyLoads();
+        for (const char* n : {"gamedatas", "prefabs", "textures", "sounds", "others"}) fs::remove(BundleFile(n));
+        engine::Log::SetEcho(false);
+        GameManager* gm = StartGame();
+        bool initialised = RunUntilInitialised(gm);
+        engine::Log::SetEcho(true);
+        ASSERT_TRUE(initialised);
+        EXPECT_EQ(gm->IsFilesDamaged(), drop);
+        EXPECT_EQ(Count("files_damaged"), drop ? 1 : 0);
+        AssetBundleManager::DropEarlyLoads();
+    }
 }
 
 TEST_F(StartupTest, MissingAssetsAreNeutral) {

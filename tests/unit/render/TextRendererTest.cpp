@@ -6,6 +6,7 @@
 
 #include "RenderTestUtil.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/render/TtfTextRenderer.h"
 #include "engine/scene/Scene.h"
 
@@ -169,6 +170,41 @@ TEST(Text, BoldAndRegionalFacesChangeThePixels) {
     const Texture2D* b = text.Render(sc).texture;
     ASSERT_TRUE(a && b);
     EXPECT_TRUE(a->Width() != b->Width() || a->GetPixels32() != b->GetPixels32());
+}
+
+// One opened font serves every size of its face and weight; going back and forth between sizes
+// must draw what a font opened at that size draws.
+TEST(Text, ResizedFontDrawsLikeOneOpenedAtThatSize) {
+    REQUIRE_FONT();
+    struct Case {
+        float size;
+        bool bold;
+        FontFace face;
+    };
+    const Case cases[] = {{24, false, FontFace::SimplifiedChinese}, {13, false, FontFace::SimplifiedChinese},
+                          {48, false, FontFace::SimplifiedChinese}, {24, true, FontFace::SimplifiedChinese},
+                          {13, true, FontFace::SimplifiedChinese},  {36, false, FontFace::Japanese},
+                          {24, false, FontFace::Japanese},          {13, false, FontFace::SimplifiedChinese}};
+    TtfTextRenderer shared;
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases) {
+            TextRequest r = Req(round == 0 ? "Size 直骨 gjq" : "Ag 测量 wrap me here", c.size);
+            r.bold = c.bold;
+            r.face = c.face;
+            r.wrapWidth = round == 0 ? 0 : int(c.size * 4);
+            TtfTextRenderer fresh;
+            TextImage want = fresh.Render(r);
+            Vector2 measured = shared.Measure(r);
+            TextImage got = shared.Render(r);
+            std::string where = Str("round ", round, ", ", c.size, " px", c.bold ? " bold" : "", " face ", int(c.face));
+            ASSERT_TRUE(want.texture && got.texture) << where;
+            EXPECT_EQ(measured.x, float(want.width)) << where;
+            EXPECT_EQ(measured.y, float(want.height)) << where;
+            EXPECT_EQ(got.width, want.width) << where;
+            EXPECT_EQ(got.height, want.height) << where;
+            EXPECT_EQ(got.lineCount, want.lineCount) << where;
+            EXPECT_TRUE(got.texture->GetPixels32() == want.texture->GetPixels32()) << where;
+        }
 }
 
 TEST(Text, CacheReturnsTheSameImageUntilAnyPixelAffectingFieldChanges) {
