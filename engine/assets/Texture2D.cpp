@@ -53,6 +53,15 @@ std::unique_ptr<Texture2D> Texture2D::FromPng(std::span<const uint8_t> png, std:
     return tex;
 }
 
+bool Texture2D::IsOpaque() const {
+    if (m_OpaqueVersion != m_Version) {
+        m_OpaqueVersion = m_Version;
+        m_Opaque = !m_Pixels.empty() &&
+                   std::all_of(m_Pixels.begin(), m_Pixels.end(), [](const Color32& c) { return c.a == 255; });
+    }
+    return m_Opaque;
+}
+
 void Texture2D::Apply() {
     ++m_Version;
     m_Dirty = {0, 0, m_Width, m_Height};
@@ -88,10 +97,12 @@ Color32 Texture2D::GetPixel32(int x, int y) const {
 void Texture2D::SetPixel32(int x, int y, Color32 c) {
     if (x < 0 || y < 0 || x >= m_Width || y >= m_Height) return;
     m_Pixels[size_t(y) * size_t(m_Width) + size_t(x)] = c;
+    if (c.a != 255) m_Opaque = false;
 }
 
 void Texture2D::SetPixels32(std::vector<Color32> pixels) {
     if (pixels.size() == m_Pixels.size()) m_Pixels = std::move(pixels);
+    m_OpaqueVersion = 0;
 }
 
 Color Texture2D::GetPixelBilinear(float u, float v) const {

@@ -47,7 +47,7 @@ public:
     // Bilinear sample at normalised u, v (0,0 = bottom-left, as UI coordinates are y-up).
     Color GetPixelBilinear(float u, float v) const;
     const std::vector<Color32>& GetPixels32() const { return m_Pixels; }
-    std::vector<Color32>& Pixels() { return m_Pixels; }  // direct access; call Apply() after changes
+    std::vector<Color32>& Pixels() { m_OpaqueVersion = 0; return m_Pixels; }  // direct access; call Apply() after changes
     void SetPixels32(std::vector<Color32> pixels);
 
     void Apply();
@@ -56,6 +56,9 @@ public:
     void ApplyRegion(int x, int y, int width, int height);
     // Bumped by Apply() and ApplyRegion(); the renderer re-uploads when it sees a new value.
     uint64_t Version() const { return m_Version; }
+    // Every pixel has alpha 255 (as of the last Apply): the renderer may then draw it without
+    // blending. Worked out on first ask after a change, stopping at the first see-through pixel.
+    bool IsOpaque() const;
 
     // Changed pixels since the last upload, as [x0, x1) x [y0, y1); for the renderer.
     struct DirtyRect {
@@ -76,6 +79,8 @@ private:
     uint64_t m_Version = 1;
     mutable uint64_t m_DirtyBase = 0;  // the version the dirty block is counted from
     mutable DirtyRect m_Dirty;
+    mutable uint64_t m_OpaqueVersion = 0;  // the version m_Opaque was worked out for
+    mutable bool m_Opaque = false;
 };
 
 }  // namespace engine

@@ -1,6 +1,9 @@
 #include "engine/render/DrawList.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "engine/assets/Texture2D.h"
 
 namespace engine {
 
@@ -40,6 +43,59 @@ void DrawList::AddTriangles(const Texture2D* texture, const DrawVertex* vertices
 void DrawList::AddQuad(const Texture2D* texture, const DrawVertex corners[4]) {
     static const int kIdx[6] = {0, 1, 2, 0, 2, 3};
     AddTriangles(texture, corners, 4, kIdx, 6);
+}
+
+namespace {
+
+// Whether a quad (corners in drawing order) paints every pixel of [0, w) x [0, h) with opaque
+// colour. Only upright rectangles count: their cover is exact on every backend.
+bool CoversTarget(const DrawVertex* q[4], const DrawCommand& cmd, int w, int h) {
+    for (int i = 0; i < 4; ++i)
+        if (q[i]->a != 255) return false;
+    if (cmd.texture && !cmd.texture->IsOpaque()) return false;
+    constexpr float kEps = 0.01f;
+    auto near = [](float a, float b) { return std::fabs(a - b) <= kEps; };
+    if (!near(q[0]->x + q[2]->x, q[1]->x + q[3]->x) || !near(q[0]->y + q[2]->y, q[1]->y + q[3]->y)) return false;
+    float e1x = q[1]->x - q[0]->x, e1y = q[1]->y - q[0]->y, e2x = q[3]->x - q[0]->x, e2y = q[3]->y - q[0]->y;
+    bool upright = (near(e1y, 0) && near(e2x, 0)) || (near(e1x, 0) && near(e2y, 0));
+    if (!upright) return false;
+    float x0 = std::min({q[0]->x, q[1]->x, q[2]->x, q[3]->x}), x1 = std::max({q[0]->x, q[1]->x, q[2]->x, q[3]->x});
+    float y0 = std::min({q[0]->y, q[1]->y, q[2]->y, q[3]->y}), y1 = std::max({q[0]->y, q[1]->y, q[2]->y, q[3]->y});
+    if (x0 > 0 || y0 > 0 || x1 < float(w) || y1 < float(h)) return false;
+    if (cmd.clipped && (cmd.clip.x > 0 || cmd.clip.y > 0 || cmd.clip.x + cmd.clip.w < w || cmd.clip.y + cmd.clip.h < h))
+        return false;
+    return true;
+}
+
+}  // namespace
+
+DrawList::Start DrawList::FindStart(int width, int height) const {
+    Start start;
+    if (width <= 0 || height <= 0) return start;
+    const size_t vertexCount = m_Vertices.size();
+    auto valid = [&](int i) { return i >= 0 && size_t(i) < vertexCount; };
+    uint32_t trianglesBefore = 0;
+    // Walks the indices as the backends do (a quad is 0 1 2 0 2 3), so the start lands on a quad.
+    for (size_t c = 0; c < m_Commands.size(); ++c) {
+        const DrawCommand& cmd = m_Commands[c];
+        size_t end = std::min<size_t>(size_t(cmd.firstIndex) + cmd.indexCount, m_Indices.size());
+        size_t i = cmd.firstIndex;
+        while (i + 3 <= end) {
+            const int* ix = &m_Indices[i];
+            if (i + 6 <= end && ix[3] == ix[0] && ix[4] == ix[2] && valid(ix[0]) && valid(ix[1]) && valid(ix[2]) &&
+                valid(ix[5])) {
+                const DrawVertex* q[4] = {&m_Vertices[size_t(ix[0])], &m_Vertices[size_t(ix[1])],
+                                          &m_Vertices[size_t(ix[2])], &m_Vertices[size_t(ix[5])]};
+                if (CoversTarget(q, cmd, width, height)) start = {c, uint32_t(i), trianglesBefore};
+                i += 6;
+                trianglesBefore += 2;
+                continue;
+            }
+            i += 3;
+            trianglesBefore += 1;
+        }
+    }
+    return start;
 }
 
 void DrawList::PushClip(ClipRect clip) {

@@ -44,6 +44,17 @@ public:
     const std::vector<int>& Indices() const { return m_Indices; }
     const std::vector<DrawCommand>& Commands() const { return m_Commands; }
 
+    // Where drawing may begin on a width x height target: the last quad that paints every pixel
+    // of it opaque (upright, alpha 255 at every corner, untextured or an opaque texture, reaching
+    // past every edge inside its clip), as its command and first index. Everything before it would
+    // be painted over. {0, 0} (draw everything) when there is none. One pass over the list.
+    struct Start {
+        size_t command = 0;
+        uint32_t index = 0;
+        uint32_t coveredTriangles = 0;  // triangles before the start
+    };
+    Start FindStart(int width, int height) const;
+
 private:
     DrawCommand& CommandFor(const Texture2D* texture);
     std::vector<DrawVertex> m_Vertices;

@@ -39,9 +39,12 @@ struct RendererOptions {
 struct RenderStats {
     int commands = 0;        // draw commands seen
     int copies = 0;          // textured rectangles drawn as one texture copy (fast path)
+    int opaqueCopies = 0;    // of those, opaque ones drawn without blending
     int fills = 0;           // solid axis-aligned rectangles drawn as one fill (fast path)
     int geometryCalls = 0;   // triangle batches handed to SDL_RenderGeometry
     int triangles = 0;       // triangles in those batches
+    int quadFallbacks = 0;   // quads the fast path could not take, drawn as triangles instead
+    int covered = 0;         // draw-list triangles not drawn: a later opaque quad hides the target
     int uploads = 0;         // texture uploads (first use or changed Version())
 };
 

@@ -161,7 +161,7 @@ private:
 
     SDL_Texture* Acquire(const Texture2D* t);
     bool Upload(const Texture2D* t, CachedTexture& entry, bool fresh);
-    bool TryQuad(const DrawVertex* q[4], SDL_Texture* texture, int texW, int texH);
+    bool TryQuad(const DrawVertex* q[4], SDL_Texture* texture, int texW, int texH, bool opaque);
     void AddTriangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c) { AddTriangle(a, b, c, m_TexW, m_TexH, 0); }
     void AddTriangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c, int texW, int texH, int depth);
     static constexpr float kMaxSoftwareTriangle = 512;
@@ -382,9 +382,10 @@ void SdlRenderer::AddQuadTriangles(const DrawVertex* const q[4]) {
 void SdlRenderer::FlushGeometry(SDL_Texture* texture) {
     if (m_Batch.empty()) return;
     if (texture) {
-        // Vertex colours carry the tint here; a leftover copy tint must not multiply in.
+        // Vertex colours carry the tint here; a leftover copy tint or blend mode must not apply.
         SDL_SetTextureColorMod(texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(texture, 255);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     }
     SDL_RenderGeometry(m_Renderer, texture, m_Batch.data(), int(m_Batch.size()), nullptr, 0);
     ++m_Stats.geometryCalls;
@@ -392,39 +393,47 @@ void SdlRenderer::FlushGeometry(SDL_Texture* texture) {
     m_Batch.clear();
 }
 
-// A quad that is a rectangle (any rotation, possibly mirrored) of one colour, showing an
-// axis-aligned whole-texel part of its texture, is one texture copy: several times cheaper than
-// triangles on the software renderer. Anything else (foreshortened, per-vertex colour, rotated
-// fill) returns false and goes to geometry.
-bool SdlRenderer::TryQuad(const DrawVertex* q[4], SDL_Texture* texture, int texW, int texH) {
+// A quad that is a rectangle (any rotation, possibly mirrored, corners from any one round in
+// either direction) of one colour, showing an axis-aligned whole-texel part of its texture, is one
+// texture copy: several times cheaper than triangles on the software renderer. Anything else
+// (foreshortened, per-vertex colour, rotated fill) returns false and goes to geometry.
+bool SdlRenderer::TryQuad(const DrawVertex* q[4], SDL_Texture* texture, int texW, int texH, bool opaque) {
     const DrawVertex &p0 = *q[0], &p1 = *q[1], &p2 = *q[2], &p3 = *q[3];
     for (int i = 1; i < 4; ++i)
         if (q[i]->r != p0.r || q[i]->g != p0.g || q[i]->b != p0.b || q[i]->a != p0.a) return false;
     constexpr float kPosEps = 0.01f;
     if (!Near(p0.x + p2.x, p1.x + p3.x, kPosEps) || !Near(p0.y + p2.y, p1.y + p3.y, kPosEps)) return false;
     float e1x = p1.x - p0.x, e1y = p1.y - p0.y, e2x = p3.x - p0.x, e2y = p3.y - p0.y;
-    float w = std::sqrt(e1x * e1x + e1y * e1y), h = std::sqrt(e2x * e2x + e2y * e2y);
-    if (w < 1e-3f || h < 1e-3f) return true;  // no area: nothing to draw either way
-    if (std::fabs(e1x * e2x + e1y * e2y) > 1e-3f * w * h) return false;
-    float cross = e1x * e2y - e1y * e2x;
-    float angle = std::atan2(e1y, e1x) * kRad2Deg;
-    bool axisAligned = std::fabs(e1y) <= kPosEps && e1x > 0 && cross > 0;
+    float l1 = std::sqrt(e1x * e1x + e1y * e1y), l2 = std::sqrt(e2x * e2x + e2y * e2y);
+    if (l1 < 1e-3f || l2 < 1e-3f) return true;  // no area: nothing to draw either way
+    if (std::fabs(e1x * e2x + e1y * e2y) > 1e-3f * l1 * l2) return false;
     float cx = (p0.x + p2.x) * 0.5f, cy = (p0.y + p2.y) * 0.5f;
-    SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
+    // Upright: one edge along x and the other along y, whichever corner comes first.
+    bool upright = (std::fabs(e1y) <= kPosEps && std::fabs(e2x) <= kPosEps) ||
+                   (std::fabs(e1x) <= kPosEps && std::fabs(e2y) <= kPosEps);
 
     if (!texture) {
-        if (!axisAligned) return false;
+        if (!upright) return false;
+        float bw = std::fabs(e1x) + std::fabs(e2x), bh = std::fabs(e1y) + std::fabs(e2y);
+        SDL_FRect box{cx - bw * 0.5f, cy - bh * 0.5f, bw, bh};
         SDL_SetRenderDrawColor(m_Renderer, p0.r, p0.g, p0.b, p0.a);
-        SDL_RenderFillRectF(m_Renderer, &dst);
+        // Opaque colour replaces the pixels: the same result, and a plain fill on the software renderer.
+        if (p0.a == 255) SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRectF(m_Renderer, &box);
+        if (p0.a == 255) SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_BLEND);
         ++m_Stats.fills;
         return true;
     }
 
     constexpr float kUvEps = 1e-5f;
     if (!Near(p0.u + p2.u, p1.u + p3.u, kUvEps) || !Near(p0.v + p2.v, p1.v + p3.v, kUvEps)) return false;
-    if (!Near(p1.v, p0.v, kUvEps) || !Near(p3.u, p0.u, kUvEps)) return false;
-    float u0 = std::min(p0.u, p1.u), u1 = std::max(p0.u, p1.u);
-    float v0 = std::min(p0.v, p3.v), v1 = std::max(p0.v, p3.v);
+    // Each edge must run along one texture axis, and the two edges along different ones.
+    float d1u = p1.u - p0.u, d1v = p1.v - p0.v, d2u = p3.u - p0.u, d2v = p3.v - p0.v;
+    bool e1AlongU = Near(d1v, 0, kUvEps) && Near(d2u, 0, kUvEps) && !Near(d1u, 0, kUvEps) && !Near(d2v, 0, kUvEps);
+    bool e1AlongV = Near(d1u, 0, kUvEps) && Near(d2v, 0, kUvEps) && !Near(d1v, 0, kUvEps) && !Near(d2u, 0, kUvEps);
+    if (!e1AlongU && !e1AlongV) return false;
+    float u0 = std::min({p0.u, p1.u, p2.u, p3.u}), u1 = std::max({p0.u, p1.u, p2.u, p3.u});
+    float v0 = std::min({p0.v, p1.v, p2.v, p3.v}), v1 = std::max({p0.v, p1.v, p2.v, p3.v});
     if (u0 < -kUvEps || v0 < -kUvEps || u1 > 1 + kUvEps || v1 > 1 + kUvEps) return false;  // would wrap
     // A copy's source is whole texels; a sub-texel window needs geometry's interpolation.
     auto texel = [](float uv, int size, int& out) {
@@ -439,12 +448,40 @@ bool SdlRenderer::TryQuad(const DrawVertex* q[4], SDL_Texture* texture, int texW
     src.h = sy1 - src.y;
     if (src.w <= 0 || src.h <= 0) return false;
 
+    // Where the texture's +u and +v run on the target, each over the whole quad.
+    float ax, ay, bx, by;
+    if (e1AlongU) {
+        float su = d1u > 0 ? 1.f : -1.f, sv = d2v > 0 ? 1.f : -1.f;
+        ax = e1x * su, ay = e1y * su, bx = e2x * sv, by = e2y * sv;
+    } else {
+        float su = d2u > 0 ? 1.f : -1.f, sv = d1v > 0 ? 1.f : -1.f;
+        ax = e2x * su, ay = e2y * su, bx = e1x * sv, by = e1y * sv;
+    }
+    // Turned clockwise (y down) by `angle` from upright, after an optional horizontal mirror.
+    bool flipH = ax * by - ay * bx < 0;
+    float angle = flipH ? std::atan2(-ay, -ax) * kRad2Deg : std::atan2(ay, ax) * kRad2Deg;
+    bool flipV = false;
+    float quarter = std::round(angle / 90.f);
+    bool rightAngle = std::fabs(angle - quarter * 90.f) < 1e-3f;
+    if (rightAngle) {
+        int turns = ((int(quarter) % 4) + 4) % 4;
+        angle = float(turns) * 90.f;
+        if (turns == 2) angle = 0, flipH = !flipH, flipV = true;  // a half turn is both mirrors
+    }
+    float w = std::sqrt(ax * ax + ay * ay), h = std::sqrt(bx * bx + by * by);
+    SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
+
     FlushGeometry(texture);
     SDL_SetTextureColorMod(texture, p0.r, p0.g, p0.b);
     SDL_SetTextureAlphaMod(texture, p0.a);
-    bool flipU = p1.u < p0.u;
-    bool flipV = (p3.v < p0.v) != (cross < 0);  // a mirrored parallelogram is a vertical flip of a rotated one
-    if (axisAligned && !flipU && !flipV) {
+    // Opaque texels at full alpha replace what is below: no blending needed, same pixels. Not for
+    // the software renderer's turned or mirrored copies: it draws those from a turned picture
+    // with see-through corners around it.
+    bool plain = angle == 0 && !flipH && !flipV;
+    bool replace = opaque && p0.a == 255 && (plain || (rightAngle && !m_IsSoftware));
+    SDL_SetTextureBlendMode(texture, replace ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (replace) ++m_Stats.opaqueCopies;
+    if (plain) {
         bool scaled = !Near(dst.w, float(src.w), 1e-3f) || !Near(dst.h, float(src.h), 1e-3f);
         if (m_IsSoftware && m_ClipActive && scaled && !Inside(dst, m_Clip) &&
             CopyScaledThroughClip(texture, src, dst, {p0.r, p0.g, p0.b, p0.a})) {
@@ -453,8 +490,7 @@ bool SdlRenderer::TryQuad(const DrawVertex* q[4], SDL_Texture* texture, int texW
         }
         SDL_RenderCopyF(m_Renderer, texture, &src, &dst);
     } else {
-        int flip = (flipU ? SDL_FLIP_HORIZONTAL : 0) | (flipV ? SDL_FLIP_VERTICAL : 0);
-        // Mirrored: the first edge still points along the rotated x axis, the flip handles the rest.
+        int flip = (flipH ? SDL_FLIP_HORIZONTAL : 0) | (flipV ? SDL_FLIP_VERTICAL : 0);
         SDL_RenderCopyExF(m_Renderer, texture, &src, &dst, angle, nullptr, SDL_RendererFlip(flip));
     }
     ++m_Stats.copies;
@@ -467,16 +503,24 @@ void SdlRenderer::Draw(const DrawList& list) {
     const size_t vertexCount = vertices.size();
     auto valid = [&](int i) { return i >= 0 && size_t(i) < vertexCount; };
 
-    for (const DrawCommand& cmd : list.Commands()) {
+    // What a later opaque full-target quad paints over is not drawn at all.
+    const DrawList::Start start = list.FindStart(m_Width, m_Height);
+    m_Stats.covered += int(start.coveredTriangles);
+    const auto& commands = list.Commands();
+    m_Stats.commands += int(std::min(start.command, commands.size()));
+    for (size_t c = start.command; c < commands.size(); ++c) {
+        const DrawCommand& cmd = commands[c];
         ++m_Stats.commands;
         if (cmd.clipped && (cmd.clip.w <= 0 || cmd.clip.h <= 0)) continue;  // clipped away entirely
         SDL_Texture* texture = nullptr;
         int texW = 0, texH = 0;
+        bool opaque = false;
         if (cmd.texture) {
             texture = Acquire(cmd.texture);
             if (!texture) continue;
             texW = cmd.texture->Width();
             texH = cmd.texture->Height();
+            opaque = cmd.texture->IsOpaque();
         }
         m_TexW = texW;
         m_TexH = texH;
@@ -485,14 +529,17 @@ void SdlRenderer::Draw(const DrawList& list) {
         SDL_RenderSetClipRect(m_Renderer, cmd.clipped ? &m_Clip : nullptr);
 
         size_t end = std::min<size_t>(size_t(cmd.firstIndex) + cmd.indexCount, indices.size());
-        size_t i = cmd.firstIndex;
+        size_t i = c == start.command ? std::max<size_t>(cmd.firstIndex, start.index) : cmd.firstIndex;
         while (i + 3 <= end) {
             const int* ix = &indices[i];
             if (i + 6 <= end && ix[3] == ix[0] && ix[4] == ix[2] && valid(ix[0]) && valid(ix[1]) && valid(ix[2]) &&
                 valid(ix[5])) {
                 const DrawVertex* quad[4] = {&vertices[size_t(ix[0])], &vertices[size_t(ix[1])],
                                              &vertices[size_t(ix[2])], &vertices[size_t(ix[5])]};
-                if (!m_FastPath || !TryQuad(quad, texture, texW, texH)) AddQuadTriangles(quad);
+                if (!m_FastPath || !TryQuad(quad, texture, texW, texH, opaque)) {
+                    AddQuadTriangles(quad);
+                    ++m_Stats.quadFallbacks;
+                }
                 i += 6;
                 continue;
             }

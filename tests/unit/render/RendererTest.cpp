@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "RenderTestUtil.h"
@@ -169,6 +171,179 @@ TEST(TexturedQuads, FastPathMatchesGeometry) {
     }
 }
 
+// The texture coordinate at each corner of an upright rectangle (top-left, top-right,
+// bottom-right, bottom-left) for every way a picture can lie on it.
+struct Lie {
+    const char* name;
+    float uv[4][2];
+};
+const Lie kLies[] = {
+    {"upright", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
+    {"mirrored u", {{1, 0}, {0, 0}, {0, 1}, {1, 1}}},
+    {"mirrored v", {{0, 1}, {1, 1}, {1, 0}, {0, 0}}},
+    {"half turn", {{1, 1}, {0, 1}, {0, 0}, {1, 0}}},
+    {"quarter turn clockwise", {{0, 1}, {0, 0}, {1, 0}, {1, 1}}},
+    {"quarter turn anticlockwise", {{1, 0}, {1, 1}, {0, 1}, {0, 0}}},
+    {"transposed", {{0, 0}, {0, 1}, {1, 1}, {1, 0}}},
+    {"anti-transposed", {{1, 1}, {1, 0}, {0, 0}, {0, 1}}},
+};
+
+// The corners of an upright rectangle in one of the eight drawing orders: starting at corner
+// `first` (0 = top-left, going clockwise on the screen), clockwise or anticlockwise.
+std::array<DrawVertex, 4> InOrder(const DrawVertex (&screen)[4], int first, bool clockwise) {
+    std::array<DrawVertex, 4> q;
+    for (int k = 0; k < 4; ++k) q[size_t(k)] = screen[(first + (clockwise ? k : 4 - k)) % 4];
+    return q;
+}
+
+// Whatever corner comes first and whichever way round, an upright picture, mirrored or turned by
+// right angles, is one copy showing what triangles show (the UI's meshes start bottom-left).
+TEST(TexturedQuads, EveryCornerOrderMirrorAndQuarterTurnIsOneCopy) {
+    auto tex = QuadrantTexture(16);
+    const Color32 w{255, 255, 255, 255};
+    struct Window {
+        const char* name;
+        float u0, v0, u1, v1;
+    } windows[] = {{"whole", 0, 0, 1, 1}, {"top-right quarter", 0.5f, 0, 1, 0.5f}};
+    auto r = Software(96, 96);
+    const float x0 = 20, y0 = 33, x1 = 76, y1 = 63;  // wider than tall: a lost quarter turn shows
+    const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+    const int edgeRowAndColumn = int(x1 - x0 + y1 - y0);
+    for (const Window& win : windows) {
+        for (const Lie& lie : kLies) {
+            DrawVertex screen[4];
+            for (int k = 0; k < 4; ++k)
+                screen[k] = V(xs[k], ys[k], w, win.u0 + lie.uv[k][0] * (win.u1 - win.u0),
+                              win.v0 + lie.uv[k][1] * (win.v1 - win.v0));
+            DrawList reference;
+            reference.AddQuad(tex.get(), screen);
+            r->SetQuadFastPath(false);
+            auto slow = DrawAndRead(*r, reference);
+            for (int first = 0; first < 4; ++first) {
+                for (bool clockwise : {true, false}) {
+                    SCOPED_TRACE(std::string(win.name) + ", " + lie.name + ", from corner " + std::to_string(first) +
+                                 (clockwise ? " clockwise" : " anticlockwise"));
+                    DrawList list;
+                    list.AddQuad(tex.get(), InOrder(screen, first, clockwise).data());
+                    r->SetQuadFastPath(true);
+                    auto fast = DrawAndRead(*r, list);
+                    EXPECT_EQ(r->LastFrameStats().copies, 1);
+                    EXPECT_EQ(r->LastFrameStats().quadFallbacks, 0);
+                    EXPECT_EQ(r->LastFrameStats().triangles, 0);
+                    // A wrong turn or mirror moves whole quadrants (420 pixels); a copy's edges may
+                    // land a row or a column from the triangles' edges.
+                    ImageDiff d = Compare(fast, slow, 8);
+                    EXPECT_LE(d.differing, edgeRowAndColumn) << "max " << d.maxDiff << " mean " << d.meanDiff;
+                    // The triangle path itself does not care about the order either.
+                    r->SetQuadFastPath(false);
+                    auto slowInOrder = DrawAndRead(*r, list);
+                    EXPECT_EQ(r->LastFrameStats().quadFallbacks, 1);
+                    EXPECT_LE(Compare(slowInOrder, slow, 8).differing, edgeRowAndColumn);
+                }
+            }
+        }
+    }
+}
+
+// Solid upright rectangles are one fill whatever the corner order.
+TEST(Fills, EveryCornerOrderIsOneFill) {
+    const Color32 c{200, 60, 20, 255};
+    DrawVertex screen[4] = {V(10, 20, c, 0, 0), V(50, 20, c, 0, 0), V(50, 40, c, 0, 0), V(10, 40, c, 0, 0)};
+    auto r = Software(64, 64);
+    DrawList reference;
+    reference.AddQuad(nullptr, screen);
+    r->SetQuadFastPath(false);
+    auto slow = DrawAndRead(*r, reference);
+    r->SetQuadFastPath(true);
+    for (int first = 0; first < 4; ++first) {
+        for (bool clockwise : {true, false}) {
+            SCOPED_TRACE(std::to_string(first) + (clockwise ? " clockwise" : " anticlockwise"));
+            DrawList list;
+            list.AddQuad(nullptr, InOrder(screen, first, clockwise).data());
+            auto fast = DrawAndRead(*r, list);
+            EXPECT_EQ(r->LastFrameStats().fills, 1);
+            EXPECT_EQ(r->LastFrameStats().quadFallbacks, 0);
+            EXPECT_EQ(Compare(fast, slow, 0).differing, 0);
+        }
+    }
+}
+
+// A texture knows whether every pixel is opaque as of its last change, however it was changed.
+TEST(TexturedQuads, TexturesKnowWhetherTheyAreOpaque) {
+    struct Case {
+        const char* name;
+        void (*change)(Texture2D&);
+        bool opaque;
+    } cases[] = {
+        {"all opaque", [](Texture2D&) {}, true},
+        {"one see-through pixel set", [](Texture2D& t) { t.SetPixel32(3, 2, {9, 9, 9, 254}); t.Apply(); }, false},
+        {"see-through through Pixels()", [](Texture2D& t) { t.Pixels()[5].a = 0; t.Apply(); }, false},
+        {"see-through block replaced", [](Texture2D& t) {
+             std::vector<Color32> px(size_t(t.Width() * t.Height()), Color32{1, 2, 3, 255});
+             px.back().a = 100;
+             t.SetPixels32(std::move(px));
+             t.ApplyRegion(0, 0, t.Width(), t.Height());
+         }, false},
+        {"made opaque again", [](Texture2D& t) {
+             t.SetPixel32(0, 0, {0, 0, 0, 0});
+             t.Apply();
+             (void)t.IsOpaque();
+             t.SetPixel32(0, 0, {0, 0, 0, 255});
+             t.Apply();
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto tex = QuadrantTexture(8);
+        EXPECT_TRUE(tex->IsOpaque());
+        c.change(*tex);
+        EXPECT_EQ(tex->IsOpaque(), c.opaque);
+    }
+    EXPECT_FALSE(Texture2D(4, 4).IsOpaque()) << "a new texture is transparent black";
+}
+
+// Opaque art at full alpha replaces what lies below without blending; the picture is the same as
+// the blended triangles'. See-through art, alpha tints and the software renderer's turned copies
+// still blend.
+TEST(TexturedQuads, OpaqueArtCopiesWithoutBlending) {
+    auto opaque = QuadrantTexture(16);
+    auto seeThrough = QuadrantTexture(16);
+    seeThrough->SetPixel32(0, 0, {230, 40, 40, 128});
+    seeThrough->Apply();
+    struct Case {
+        const char* name;
+        const Texture2D* texture;
+        Color32 tint;
+        float degrees;
+        float u0, u1;
+        bool unblended;
+    } cases[] = {
+        {"opaque", opaque.get(), {255, 255, 255, 255}, 0, 0, 1, true},
+        {"opaque, colour tint", opaque.get(), {255, 128, 60, 255}, 0, 0, 1, true},
+        {"opaque, alpha tint", opaque.get(), {255, 255, 255, 200}, 0, 0, 1, false},
+        {"one see-through texel", seeThrough.get(), {255, 255, 255, 255}, 0, 0, 1, false},
+        {"opaque, mirrored", opaque.get(), {255, 255, 255, 255}, 0, 1, 0, false},
+        {"opaque, turned 30", opaque.get(), {255, 255, 255, 255}, 30, 0, 1, false},
+    };
+    auto r = Software(96, 96);
+    const Color grey{0.4f, 0.5f, 0.6f, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawList list;
+        AddRect(list, c.texture, 48, 48, 60, 40, c.degrees, c.tint, c.u0, 0, c.u1, 1);
+        r->SetQuadFastPath(false);
+        auto slow = DrawAndRead(*r, list, grey);
+        r->SetQuadFastPath(true);
+        auto fast = DrawAndRead(*r, list, grey);
+        EXPECT_EQ(r->LastFrameStats().copies, 1);
+        EXPECT_EQ(r->LastFrameStats().opaqueCopies, c.unblended ? 1 : 0);
+        ImageDiff d = Compare(fast, slow, 8);
+        // Edges land a pixel apart (the turned copy's all round); blending lost shows as a frame
+        // of clear colour round the turned picture or as see-through texels gone solid.
+        EXPECT_LE(d.differing, c.degrees == 0 ? 100 : 96 * 96 / 25) << "max " << d.maxDiff << " mean " << d.meanDiff;
+    }
+}
+
 TEST(TexturedQuads, QuadsACopyCannotDrawGoToGeometry) {
     auto tex = QuadrantTexture(16);
     const Color32 w{255, 255, 255, 255};
@@ -180,7 +355,8 @@ TEST(TexturedQuads, QuadsACopyCannotDrawGoToGeometry) {
         {"per-vertex colour", {V(10, 10, w, 0, 0), V(50, 10, {255, 0, 0, 255}, 1, 0), V(50, 50, w, 1, 1), V(10, 50, w, 0, 1)}},
         {"sub-texel window", {V(10, 10, w, 0.01f, 0), V(50, 10, w, 1, 0), V(50, 50, w, 1, 1), V(10, 50, w, 0.01f, 1)}},
         {"repeating uv", {V(10, 10, w, 0, 0), V(50, 10, w, 2, 0), V(50, 50, w, 2, 1), V(10, 50, w, 0, 1)}},
-        {"swapped uv axes", {V(10, 10, w, 0, 0), V(50, 10, w, 0, 1), V(50, 50, w, 1, 1), V(10, 50, w, 1, 0)}},
+        {"skewed", {V(10, 10, w, 0, 0), V(40, 10, w, 1, 0), V(54, 50, w, 1, 1), V(24, 50, w, 0, 1)}},
+        {"uv not along the edges", {V(10, 10, w, 0, 0), V(50, 10, w, 1, 0.5f), V(50, 50, w, 1, 1), V(10, 50, w, 0, 0.5f)}},
     };
     auto r = Software(64, 64);
     for (const Case& c : cases) {
@@ -190,6 +366,7 @@ TEST(TexturedQuads, QuadsACopyCannotDrawGoToGeometry) {
         LogCapture log;
         auto px = DrawAndRead(*r, list);
         EXPECT_EQ(r->LastFrameStats().copies, 0);
+        EXPECT_EQ(r->LastFrameStats().quadFallbacks, 1);
         EXPECT_EQ(r->LastFrameStats().geometryCalls, 1);
         EXPECT_GE(r->LastFrameStats().triangles, 2);
         float cx = 0, cy = 0;
@@ -482,6 +659,83 @@ TEST(Screenshots, WriteDecodableFilesByExtension) {
     EXPECT_FALSE(r->SaveScreenshot(TempPath("noextension")));
     EXPECT_EQ(log.errors, 3);
     r->EndFrame();
+}
+
+// What a later opaque upright quad paints over on the whole target is not drawn; anything that
+// leaves a pixel of the target showing (short of an edge, see-through, clipped) draws it all.
+TEST(DrawLists, WhatALaterOpaqueQuadCoversIsNotDrawn) {
+    const Color32 red{220, 30, 30, 255}, green{30, 200, 60, 255}, blue{40, 60, 230, 255};
+    auto opaque = QuadrantTexture(8);
+    auto seeThrough = QuadrantTexture(8);
+    seeThrough->SetPixel32(7, 7, {0, 0, 0, 0});
+    seeThrough->Apply();
+    // Under the cover: a red bar across most of the top; after it: a blue square, always drawn.
+    auto under = [&](DrawList& l) { AddRect(l, nullptr, 32, 14, 56, 12, 0, red); };
+    auto after = [&](DrawList& l) { AddRect(l, nullptr, 45, 45, 10, 10, 0, blue); };
+    auto cover = [&](DrawList& l, Color32 c = {30, 200, 60, 255}) { AddRect(l, nullptr, 32, 32, 64, 64, 0, c); };
+    struct Case {
+        const char* name;
+        std::function<void(DrawList&)> build;
+        int covered;      // draw-list triangles not drawn
+        bool redShows;    // at (58, 14): under the cover's gap, if it has one
+    } cases[] = {
+        {"full-target fill", [&](DrawList& l) { under(l); cover(l); after(l); }, 2, false},
+        {"reaching past the edges", [&](DrawList& l) { under(l); AddRect(l, nullptr, 32, 32, 80, 70, 0, green); after(l); }, 2, false},
+        {"given bottom-left first", [&](DrawList& l) {
+             under(l);
+             DrawVertex q[4] = {V(0, 64, green), V(0, 0, green), V(64, 0, green), V(64, 64, green)};
+             l.AddQuad(nullptr, q);
+             after(l);
+         }, 2, false},
+        {"opaque texture", [&](DrawList& l) { under(l); AddRect(l, opaque.get(), 32, 32, 64, 64); after(l); }, 2, false},
+        {"clip larger than the target", [&](DrawList& l) {
+             under(l);
+             l.PushClip({-10, -10, 90, 90});
+             cover(l);
+             l.PopClip();
+             after(l);
+         }, 2, false},
+        {"under a clip of its own", [&](DrawList& l) {
+             l.PushClip({0, 0, 40, 40});
+             under(l);
+             l.PopClip();
+             cover(l);
+             after(l);
+         }, 2, false},
+        {"loose triangles under it", [&](DrawList& l) {
+             DrawVertex t[3] = {V(2, 2, red), V(30, 2, red), V(2, 30, red)};
+             const int ix[3] = {0, 1, 2};
+             l.AddTriangles(nullptr, t, 3, ix, 3);
+             under(l);
+             cover(l);
+             after(l);
+         }, 3, false},
+        {"two covers", [&](DrawList& l) { under(l); cover(l); under(l); cover(l); after(l); }, 6, false},
+        {"a column short", [&](DrawList& l) { under(l); AddRect(l, nullptr, 31.5f, 32, 63, 64, 0, green); after(l); }, 0, false},
+        {"translucent", [&](DrawList& l) { under(l); cover(l, {30, 200, 60, 128}); after(l); }, 0, true},
+        {"all but opaque", [&](DrawList& l) { under(l); cover(l, {30, 200, 60, 254}); after(l); }, 0, false},
+        {"see-through texture", [&](DrawList& l) { under(l); AddRect(l, seeThrough.get(), 32, 32, 64, 64); after(l); }, 0, false},
+        {"clipped to half", [&](DrawList& l) {
+             under(l);
+             l.PushClip({0, 0, 32, 64});
+             cover(l);
+             l.PopClip();
+             after(l);
+         }, 0, true},
+        {"cover drawn first", [&](DrawList& l) { cover(l); under(l); after(l); }, 0, true},
+    };
+    auto r = Software(64, 64);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawList list;
+        c.build(list);
+        auto px = DrawAndRead(*r, list);
+        EXPECT_EQ(r->LastFrameStats().covered, c.covered);
+        EXPECT_EQ(At(px, 64, 45, 45), blue) << "what comes after the cover is drawn";
+        Color32 gap = At(px, 64, 58, 14);
+        if (c.redShows) EXPECT_GT(gap.r, 100) << "the red bar shows through";
+        else EXPECT_LT(gap.r, 100) << "nothing red shows where the cover lies";
+    }
 }
 
 TEST(DrawLists, BadIndicesAreSkippedWithOneWarning) {
