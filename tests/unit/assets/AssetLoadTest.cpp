@@ -256,6 +256,21 @@ TEST(SpriteAsset, DescriptionDefaultsAndRoundTrip) {
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->GetRect(), Rect(0, 0, 8, 4));
     EXPECT_EQ(whole->WorldSize(), Vector2(0.08f, 0.04f));
+
+    // Trim margins survive the round trip and count in the picture's size, not in the rect.
+    d.trim = {1, 2, 3, 4};
+    ASSERT_TRUE(Sprite::ParseDescription(Sprite::DescriptionToJson(d), back, error)) << error;
+    EXPECT_EQ(back.trim, d.trim);
+    auto trimmed = Sprite::FromDescription(back, &tex, "trimmed", error);
+    ASSERT_TRUE(trimmed) << error;
+    EXPECT_EQ(trimmed->GetRect(), Rect(0, 0, 8, 4));
+    EXPECT_EQ(trimmed->FullSize(), Vector2(12, 10));
+    EXPECT_EQ(trimmed->WorldSize(), Vector2(0.12f, 0.10f));
+    back.border = {1, 0, 0, 0};
+    EXPECT_FALSE(Sprite::FromDescription(back, &tex, "sliced", error)) << "a nine-slice cannot be trimmed";
+    back.border = {};
+    back.trim.left = -1;
+    EXPECT_FALSE(Sprite::FromDescription(back, &tex, "negative", error));
 }
 
 TEST(SpriteAsset, RuntimeSpritesAndTheirUvs) {
