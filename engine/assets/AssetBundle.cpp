@@ -95,6 +95,7 @@ AssetBundle::AssetBundle(std::string source, bool valid, bundle_format::Parsed d
     if (!m_Valid) m_Data = {};
     m_Assets.resize(m_Data.entries.size());
     m_Failed.assign(m_Data.entries.size(), 0);
+    m_Stamp.assign(m_Data.entries.size(), 0);
     std::filesystem::path p(m_Source);
     m_Name = (p.extension() == bundle_format::kFileExtension ? p.stem() : p.filename()).string();
 }
@@ -174,7 +175,34 @@ Object* AssetBundle::LoadEntry(size_t index) {
     }
     m_Failed[index] = 0;
     m_Assets[index] = std::move(asset);
+    m_Stamp[index] = m_NextStamp++;
     return m_Assets[index].get();
+}
+
+size_t AssetBundle::UnloadUnusedPictures(uint64_t sinceMark) {
+    // The asset's own life token is shared with every Ref made to it; one owner means no handle.
+    auto unheld = [&](size_t i) {
+        return m_Assets[i] && m_Stamp[i] >= sinceMark && m_Assets[i]->Life().use_count() == 1;
+    };
+    size_t freed = 0;
+    for (AssetType pass : {AssetType::Sprite, AssetType::Texture})
+        for (size_t i = 0; i < m_Assets.size(); ++i)
+            if (m_Data.entries[i].type == pass && unheld(i)) {
+                m_Assets[i].reset();
+                m_Stamp[i] = 0;
+                ++freed;
+            }
+    return freed;
+}
+
+size_t AssetBundle::DecodedTextureBytes() const {
+    size_t bytes = 0;
+    for (size_t i = 0; i < m_Assets.size(); ++i)
+        if (m_Assets[i] && m_Data.entries[i].type == AssetType::Texture) {
+            auto* t = static_cast<const Texture2D*>(m_Assets[i].get());
+            bytes += size_t(t->Width()) * size_t(t->Height()) * sizeof(Color32);
+        }
+    return bytes;
 }
 
 std::unique_ptr<Object> AssetBundle::Decode(const bundle_format::Entry& e, std::string& error) {

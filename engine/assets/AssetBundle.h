@@ -108,6 +108,17 @@ public:
     // Assets decoded so far (tests and diagnostics).
     size_t LoadedCount() const;
 
+    // Picture lifetime. Every decode is stamped with a rising number; DecodeMark() is the number
+    // the next decode gets, so "decoded since the mark" means what a scope (a level) brought in.
+    uint64_t DecodeMark() const { return m_NextStamp; }
+    // Frees the decoded sprites and textures stamped at or after `sinceMark` that no handle
+    // outside the bundle holds (a Ref<T> anywhere counts, an Image showing the sprite included).
+    // Sprites go first, so a texture held only by a freed sprite goes in the same call. A later
+    // LoadAsset decodes the asset again. Returns how many assets were freed.
+    size_t UnloadUnusedPictures(uint64_t sinceMark = 0);
+    // Bytes of decoded texture pixels this bundle holds (RGBA8, width x height x 4).
+    size_t DecodedTextureBytes() const;
+
 private:
     friend class AssetBundleRequest;
     AssetBundle(std::string source, bool valid, bundle_format::Parsed data);
@@ -122,6 +133,8 @@ private:
     bundle_format::Parsed m_Data;
     std::vector<std::unique_ptr<Object>> m_Assets;  // per entry, once decoded
     std::vector<uint8_t> m_Failed;                  // per entry: decoding failed and was logged
+    std::vector<uint64_t> m_Stamp;                  // per entry: when it was decoded (see DecodeMark)
+    uint64_t m_NextStamp = 1;
 };
 
 // An asynchronous bundle open. Poll from the main thread only.

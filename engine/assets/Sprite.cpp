@@ -7,8 +7,9 @@
 
 namespace engine {
 
-Sprite::Sprite(std::string name, Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit, SpriteBorder border)
-    : m_Texture(texture), m_Rect(rect), m_Pivot(pivot), m_PixelsPerUnit(pixelsPerUnit), m_Border(border) {
+Sprite::Sprite(std::string name, Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit, SpriteBorder border,
+               SpriteBorder trim)
+    : m_Texture(texture), m_Rect(rect), m_Pivot(pivot), m_PixelsPerUnit(pixelsPerUnit), m_Border(border), m_Trim(trim) {
     m_Name = std::move(name);
     // A zero or negative scale would make every size infinite or flipped.
     if (!(m_PixelsPerUnit > 0) || !std::isfinite(m_PixelsPerUnit)) {
@@ -77,6 +78,12 @@ bool Sprite::ParseDescription(std::string_view text, Description& out, std::stri
             !Number(*b, "right", d.border.right, error, "border") || !Number(*b, "top", d.border.top, error, "border"))
             return false;
     }
+    if (auto* t = object("trim")) {
+        if (!t->is_object()) return error = "\"trim\" must be an object", false;
+        if (!Number(*t, "left", d.trim.left, error, "trim") || !Number(*t, "bottom", d.trim.bottom, error, "trim") ||
+            !Number(*t, "right", d.trim.right, error, "trim") || !Number(*t, "top", d.trim.top, error, "trim"))
+            return false;
+    }
     if (doc.contains("pixelsPerUnit") && !Number(doc, "pixelsPerUnit", d.pixelsPerUnit, error, "sprite")) return false;
     if (!(d.pixelsPerUnit > 0)) return error = "pixelsPerUnit must be positive", false;
     out = std::move(d);
@@ -90,6 +97,8 @@ std::string Sprite::DescriptionToJson(const Description& d) {
     if (d.hasRect) j["rect"] = {{"x", d.rect.x}, {"y", d.rect.y}, {"width", d.rect.width}, {"height", d.rect.height}};
     if (!d.border.IsZero())
         j["border"] = {{"left", d.border.left}, {"bottom", d.border.bottom}, {"right", d.border.right}, {"top", d.border.top}};
+    if (!d.trim.IsZero())
+        j["trim"] = {{"left", d.trim.left}, {"bottom", d.trim.bottom}, {"right", d.trim.right}, {"top", d.trim.top}};
     return j.dump();
 }
 
@@ -106,7 +115,12 @@ std::unique_ptr<Sprite> Sprite::FromDescription(const Description& d, Texture2D*
     if (b.left < 0 || b.bottom < 0 || b.right < 0 || b.top < 0 || b.left + b.right > r.width ||
         b.bottom + b.top > r.height)
         return error = "border does not fit inside the rect", nullptr;
-    return std::make_unique<Sprite>(std::move(name), texture, r, d.pivot, d.pixelsPerUnit, b);
+    const SpriteBorder& t = d.trim;
+    if (t.left < 0 || t.bottom < 0 || t.right < 0 || t.top < 0)
+        return error = "trim margins must be at least 0", nullptr;
+    // A nine-slice border is measured from the picture's edge; cut margins would move it.
+    if (!t.IsZero() && !b.IsZero()) return error = "a sliced sprite (with a border) cannot be trimmed", nullptr;
+    return std::make_unique<Sprite>(std::move(name), texture, r, d.pivot, d.pixelsPerUnit, b, t);
 }
 
 }  // namespace engine

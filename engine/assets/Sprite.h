@@ -5,8 +5,11 @@
 //
 // Coordinates: `rect` is in texture pixels measured from the texture's lower-left corner (y up,
 // like Rect everywhere and like texture UVs), so a texture's top row is at y = height - 1.
-// `pivot` is normalised inside the rect, (0, 0) lower-left, (0.5, 0.5) the centre.
+// `pivot` is normalised inside the picture, (0, 0) lower-left, (0.5, 0.5) the centre.
 // `border` is the nine-slice margin in pixels.
+// `trim` is the transparent margin (pixels) the content builder cut off around the rect: the
+// picture is the rect grown by it, so size, pivot and layout stay those of the uncut picture while
+// the texture holds only its visible part. Sliced sprites are never trimmed.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,7 +31,7 @@ public:
     static constexpr float kDefaultPixelsPerUnit = 100.f;
 
     Sprite(std::string name, Texture2D* texture, Rect rect, Vector2 pivot = {0.5f, 0.5f},
-           float pixelsPerUnit = kDefaultPixelsPerUnit, SpriteBorder border = {});
+           float pixelsPerUnit = kDefaultPixelsPerUnit, SpriteBorder border = {}, SpriteBorder trim = {});
     // The whole texture, centred.
     static std::unique_ptr<Sprite> Create(Texture2D* texture, std::string name = "Sprite");
 
@@ -36,17 +39,23 @@ public:
     const Ref<Texture2D>& TextureRef() const { return m_Texture; }
     const Rect& GetRect() const { return m_Rect; }
     Vector2 GetPivot() const { return m_Pivot; }
-    Vector2 PivotPixels() const { return {m_Pivot.x * m_Rect.width, m_Pivot.y * m_Rect.height}; }
+    // The whole picture in pixels: the rect with the trimmed margins put back.
+    Vector2 FullSize() const {
+        return {m_Rect.width + m_Trim.left + m_Trim.right, m_Rect.height + m_Trim.bottom + m_Trim.top};
+    }
+    Vector2 PivotPixels() const { return {m_Pivot.x * FullSize().x, m_Pivot.y * FullSize().y}; }
     const SpriteBorder& GetBorder() const { return m_Border; }
+    const SpriteBorder& GetTrim() const { return m_Trim; }
     float PixelsPerUnit() const { return m_PixelsPerUnit; }
-    // Size in world units: the rect divided by pixelsPerUnit.
-    Vector2 WorldSize() const { return m_Rect.Size() / m_PixelsPerUnit; }
+    // Size in world units: the whole picture divided by pixelsPerUnit.
+    Vector2 WorldSize() const { return FullSize() / m_PixelsPerUnit; }
     // The rect in normalised texture coordinates (lower-left origin); zero when the texture is gone.
     Rect UvRect() const;
 
     // Describes a sprite in a bundle: {"texture": "name", "rect": {"x","y","width","height"},
-    // "pivot": {"x","y"}, "border": {"left","bottom","right","top"}, "pixelsPerUnit": 100}.
-    // Only "texture" is required; the rect defaults to the whole texture.
+    // "pivot": {"x","y"}, "border": {"left","bottom","right","top"}, "pixelsPerUnit": 100,
+    // "trim": {"left","bottom","right","top"}}. Only "texture" is required; the rect defaults to
+    // the whole texture.
     struct Description {
         std::string texture;
         bool hasRect = false;
@@ -54,6 +63,7 @@ public:
         Vector2 pivot{0.5f, 0.5f};
         SpriteBorder border;
         float pixelsPerUnit = kDefaultPixelsPerUnit;
+        SpriteBorder trim;
     };
     static bool ParseDescription(std::string_view json, Description& out, std::string& error);
     static std::string DescriptionToJson(const Description& d);
@@ -67,6 +77,7 @@ private:
     Vector2 m_Pivot;
     float m_PixelsPerUnit;
     SpriteBorder m_Border;
+    SpriteBorder m_Trim;
 };
 
 }  // namespace engine

@@ -22,7 +22,35 @@ Rect SpriteUV(const UISprite& s) {
 float UnitsPerSpritePixel(const UISprite& s) {
     return s.pixelsPerUnit > 0 ? kReferencePixelsPerUnit / s.pixelsPerUnit : 1.f;
 }
+
+// The part `unit` (in the unit square) of `r`.
+Rect Part(Rect r, Rect unit) {
+    return {r.x + unit.x * r.width, r.y + unit.y * r.height, unit.width * r.width, unit.height * r.height};
+}
+
+// Sutherland-Hodgman against one side of a box: keeps the points with sign * (p[axis] - edge) >= 0.
+std::vector<Vector2> ClipSide(const std::vector<Vector2>& in, int axis, float edge, float sign) {
+    std::vector<Vector2> out;
+    auto inside = [&](Vector2 p) { return sign * ((axis == 0 ? p.x : p.y) - edge) >= 0; };
+    for (size_t i = 0; i < in.size(); ++i) {
+        Vector2 a = in[i], b = in[(i + 1) % in.size()];
+        bool ia = inside(a), ib = inside(b);
+        if (ia) out.push_back(a);
+        if (ia != ib) {
+            float da = (axis == 0 ? a.x : a.y) - edge, db = (axis == 0 ? b.x : b.y) - edge;
+            float t = da / (da - db);
+            out.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
+        }
+    }
+    return out;
+}
 }  // namespace
+
+Rect UISprite::InnerUnit() const {
+    Vector2 full = FullSize();
+    if (trim.IsZero() || !(full.x > 0) || !(full.y > 0)) return {0, 0, 1, 1};
+    return {trim.left / full.x, trim.bottom / full.y, rect.width / full.x, rect.height / full.y};
+}
 
 UISprite UISprite::FromSprite(const Sprite* sprite) {
     UISprite s;
@@ -32,6 +60,7 @@ UISprite UISprite::FromSprite(const Sprite* sprite) {
     s.pivot = sprite->GetPivot();
     s.border = sprite->GetBorder();
     s.pixelsPerUnit = sprite->PixelsPerUnit();
+    s.trim = sprite->GetTrim();
     s.source = Ref<Object>(const_cast<Sprite*>(sprite));
     return s;
 }
@@ -109,7 +138,7 @@ Rect Image::GetDrawingRect() const {
     RectTransform* rt = GetRectTransform();
     Rect r = rt->GetRect();
     if (!m_PreserveAspect || !Current().IsValid() || r.width <= 0 || r.height <= 0) return r;
-    float aspect = Current().rect.width / Current().rect.height;
+    float aspect = Current().FullSize().x / Current().FullSize().y;
     Vector2 pivot = rt->GetPivot();
     if (aspect > r.width / r.height) {
         float h = r.width / aspect;
@@ -128,16 +157,21 @@ void Image::PopulateMesh(UIMesh& mesh, const Canvas&) {
     Rect r = GetDrawingRect();
     Rect uv = SpriteUV(Current());
     switch (m_Type) {
-        case Type::Simple: mesh.AddQuad(r, m_Color, uv); break;
+        // A trimmed picture's texture fills only the inner part of the rect; around it the
+        // picture was transparent, so nothing is drawn there.
+        case Type::Simple: mesh.AddQuad(Part(r, Current().InnerUnit()), m_Color, uv); break;
         case Type::Sliced: AddSliced(mesh, r, m_Color); break;
-        case Type::Filled: AddFilled(mesh, r, uv, m_Color); break;
+        case Type::Filled:
+            if (Current().trim.IsZero()) AddFilled(mesh, r, uv, m_Color);
+            else AddFilledTrimmed(mesh, r, uv, m_Color);
+            break;
     }
 }
 
 void Image::AddSliced(UIMesh& mesh, Rect r, Color c) const {
     const SpriteBorder& b = Current().border;
     if (!Current().IsValid() || (b.left <= 0 && b.right <= 0 && b.top <= 0 && b.bottom <= 0)) {
-        mesh.AddQuad(r, c, SpriteUV(Current()));
+        mesh.AddQuad(Part(r, Current().InnerUnit()), c, SpriteUV(Current()));
         return;
     }
     float k = UnitsPerSpritePixel(Current());
@@ -256,6 +290,32 @@ void Image::AddFilled(UIMesh& mesh, Rect r, Rect uv, Color c) const {
     }
 }
 
+void Image::AddFilledTrimmed(UIMesh& mesh, Rect r, Rect uv, Color c) const {
+    // The fill is shaped on the whole picture (the unit square), then cut to the part the texture
+    // covers; texture coordinates follow the inner part.
+    UIMesh unit;
+    AddFilled(unit, {0, 0, 1, 1}, {0, 0, 1, 1}, c);
+    const Rect in = Current().InnerUnit();
+    for (size_t i = 0; i + 2 < unit.indices.size(); i += 3) {
+        std::vector<Vector2> poly;
+        for (size_t k = 0; k < 3; ++k) poly.push_back(unit.vertices[size_t(unit.indices[i + k])].position);
+        poly = ClipSide(poly, 0, in.XMin(), 1);
+        poly = ClipSide(poly, 0, in.XMax(), -1);
+        poly = ClipSide(poly, 1, in.YMin(), 1);
+        poly = ClipSide(poly, 1, in.YMax(), -1);
+        if (poly.size() < 3) continue;
+        int first = -1, prev = -1;
+        for (Vector2 p : poly) {
+            Vector2 t{(p.x - in.x) / in.width, (p.y - in.y) / in.height};
+            int v = mesh.AddVertex({r.x + p.x * r.width, r.y + p.y * r.height}, c,
+                                   {uv.x + t.x * uv.width, 1 - (uv.y + t.y * uv.height)});
+            if (first < 0) first = v;
+            else if (prev != first) mesh.AddTriangle(first, prev, v);
+            prev = v;
+        }
+    }
+}
+
 bool Image::IsRaycastLocationValid(Vector2 local) const {
     if (m_AlphaThreshold <= 0) return true;
     if (m_AlphaThreshold > 1) return false;
@@ -269,6 +329,10 @@ bool Image::IsRaycastLocationValid(Vector2 local) const {
     Rect dr = GetDrawingRect();
     if (dr.width <= 0 || dr.height <= 0) return false;
     Vector2 n{(local.x - dr.x) / dr.width, (local.y - dr.y) / dr.height};
+    if (n.x < 0 || n.x > 1 || n.y < 0 || n.y > 1) return false;
+    // On a trimmed picture, outside the texture's part is the transparent margin cut away.
+    const Rect in = Current().InnerUnit();
+    n = {(n.x - in.x) / in.width, (n.y - in.y) / in.height};
     if (n.x < 0 || n.x > 1 || n.y < 0 || n.y > 1) return false;
     const Rect& sr = Current().rect;
     int px = int(std::floor(sr.x + n.x * sr.width));
@@ -292,7 +356,7 @@ void Image::SetNativeSize() {
 
 Vector2 Image::GetPreferredSize() const {
     if (!Current().IsValid()) return {0, 0};
-    return Current().rect.Size() * UnitsPerSpritePixel(Current());
+    return Current().FullSize() * UnitsPerSpritePixel(Current());
 }
 
 // ---- RawImage

@@ -16,7 +16,9 @@ class Reflector;
 
 // The part of a texture an Image shows. `rect` is in texture pixels measured from the texture's
 // bottom-left corner (y up, like every UI coordinate); `border` insets (left, bottom, right, top)
-// are used by sliced images. A sprite asset converts to this with one constructor.
+// are used by sliced images; `trim` is the transparent margin cut off around the rect (see Sprite):
+// the image lays out and draws the whole picture, the texture fills only its inner part.
+// A sprite asset converts to this with one constructor.
 struct UISprite {
     Ref<Texture2D> texture;
     Rect rect;
@@ -24,8 +26,12 @@ struct UISprite {
     SpriteBorder border;
     float pixelsPerUnit = 100;
     Ref<Object> source;  // the sprite asset this came from, for identity checks; may be empty
+    SpriteBorder trim;
 
     bool IsValid() const { return texture.Get() != nullptr && rect.width > 0 && rect.height > 0; }
+    Vector2 FullSize() const { return {rect.width + trim.left + trim.right, rect.height + trim.bottom + trim.top}; }
+    // The part of the unit square (the whole picture) the texture's rect covers.
+    Rect InnerUnit() const;
     // The whole texture.
     static UISprite FromTexture(Texture2D* texture);
     // What a sprite asset shows; empty for null.
@@ -128,6 +134,7 @@ private:
     // The drawn sprite, following the sprite asset a template or code set.
     const UISprite& Current() const;
     void AddFilled(UIMesh& mesh, Rect r, Rect uv, Color c) const;
+    void AddFilledTrimmed(UIMesh& mesh, Rect r, Rect uv, Color c) const;
     void AddSliced(UIMesh& mesh, Rect r, Color c) const;
 
     mutable UISprite m_Sprite;

@@ -1,7 +1,10 @@
 #include "game/core/AssetBundleManager.h"
 
+#include <algorithm>
+
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FileSystem.h"
 #include "game/core/GameManager.h"
@@ -92,7 +95,33 @@ void AssetBundleManager::LoadAssetBundle(AssetBundleNames name) {
     m_LoadedAssetBundles[name] = std::make_unique<LoadedAssetBundle>(engine::AssetBundle::LoadFromFile(BundlePath(name)));
 }
 
+uint64_t AssetBundleManager::PictureMark() const {
+    auto it = m_LoadedAssetBundles.find(AssetBundleNames::textures);
+    engine::AssetBundle* b = it == m_LoadedAssetBundles.end() ? nullptr : it->second->m_AssetBundle.get();
+    return b ? b->DecodeMark() : 0;
+}
+
+void AssetBundleManager::ReleaseUnusedPictures(uint64_t sinceMark) {
+    m_ReleaseSince = std::min(m_ReleaseSince, sinceMark);
+    m_ReleaseAfterFrame = engine::Time::FrameCount();
+}
+
+size_t AssetBundleManager::DecodedTextureBytes() const {
+    size_t bytes = 0;
+    for (const auto& [name, loaded] : m_LoadedAssetBundles)
+        if (loaded->m_AssetBundle) bytes += loaded->m_AssetBundle->DecodedTextureBytes();
+    if (m_ManifestBundle) bytes += m_ManifestBundle->DecodedTextureBytes();
+    return bytes;
+}
+
 void AssetBundleManager::Update() {
+    if (m_ReleaseSince != kNoRelease && engine::Time::FrameCount() >= m_ReleaseAfterFrame + 2) {
+        // Level art lives in the textures bundle; the marks are that bundle's.
+        auto it = m_LoadedAssetBundles.find(AssetBundleNames::textures);
+        if (it != m_LoadedAssetBundles.end() && it->second->m_AssetBundle)
+            it->second->m_AssetBundle->UnloadUnusedPictures(m_ReleaseSince);
+        m_ReleaseSince = kNoRelease;
+    }
     std::vector<AssetBundleNames> done;
     for (auto& [name, request] : m_AssetBundleRequests)
         if (request->IsDone()) {

@@ -1,6 +1,7 @@
 #pragma once
 // Finds the five content bundles, loads them (asynchronously at start-up, or synchronously),
 // keeps them for the life of the app, and hands out assets by bundle and name.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -97,6 +98,15 @@ public:
     std::string BundlePath(AssetBundleNames name) const;
     engine::AssetBundleManifest* Manifest() const { return m_AssetBundleManifest; }
 
+    // Picture lifetime: a scope (a level) takes PictureMark() before it loads anything; when it
+    // ends, ReleaseUnusedPictures(mark) frees the pictures decoded since then that nothing holds
+    // any more. The release waits two frames, until the objects destroyed with the scope (and the
+    // handles they held) are really gone. Art decoded before the mark stays cached.
+    uint64_t PictureMark() const;
+    void ReleaseUnusedPictures(uint64_t sinceMark);
+    // Decoded texture pixels held by every loaded bundle, in bytes.
+    size_t DecodedTextureBytes() const;
+
     void Update() override;
     void Reflect(engine::Reflector&) {}
 
@@ -110,6 +120,11 @@ private:
     engine::AssetBundleManifest* m_AssetBundleManifest = nullptr;
     std::map<AssetBundleNames, std::unique_ptr<LoadedAssetBundle>> m_LoadedAssetBundles;
     std::map<AssetBundleNames, std::shared_ptr<engine::AssetBundleRequest>> m_AssetBundleRequests;
+    static constexpr uint64_t kNoRelease = UINT64_MAX;
+    uint64_t m_ReleaseSince = kNoRelease;  // the lowest mark asked to be released
+    // The frame count when it was asked. An object destroyed inside a frame goes at that frame's
+    // end, one destroyed between frames at the end of the next: two frames on, both are gone.
+    long long m_ReleaseAfterFrame = 0;
 };
 
 }  // namespace quelt

@@ -7,6 +7,7 @@
 #include "engine/templates/Reflection.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
+#include "game/core/AssetBundleManager.h"
 #include "game/core/TemplateLoader.h"
 #include "game/levels/LevelBase.h"
 #include "game/sound/SoundManager.h"
@@ -20,6 +21,14 @@ namespace quelt {
 namespace {
 void PlayClick() {
     if (SoundManager* s = SoundManager::Instance()) s->PlayEffect(SoundName::effect_click, 1);
+}
+// Pictures only a closed level used are freed once its objects are gone; shared art stays cached.
+void ReleaseLevelPictures(uint64_t mark) {
+    if (AssetBundleManager* abm = AssetBundleManager::Instance()) abm->ReleaseUnusedPictures(mark);
+}
+uint64_t PictureMark() {
+    AssetBundleManager* abm = AssetBundleManager::Instance();
+    return abm ? abm->PictureMark() : 0;
 }
 void BlockInput(bool on) {
     if (UIRoot* root = UIRoot::Instance(); root && root->m_LoadingBG) root->m_LoadingBG->SetRaycastTarget(on);
@@ -56,6 +65,9 @@ void Window_Game::OnInit() {
 void Window_Game::OpenLevel(int level, const std::string& levelName) {
     if (m_NextTrigger) m_NextTrigger->SetRaycastTarget(false);
     engine::Ref<LevelBase> previous = m_LevelNow;
+    // One mark for the run of levels this window hosts: a level's art may have been decoded by the
+    // level before it (a restart, shared traps), and is freed once no level of the run holds it.
+    const uint64_t mark = previous ? m_LevelPictureMark : PictureMark();
     engine::GameObject* go = TemplateLoader::Instantiate(levelName, m_GameRoot.Get());
     if (!go) return;  // the loader has logged it; the current level stays
     LevelBase* now = go->GetComponent<LevelBase>();
@@ -65,6 +77,7 @@ void Window_Game::OpenLevel(int level, const std::string& levelName) {
         return;
     }
     m_LevelNow = now;
+    m_LevelPictureMark = mark;
     now->Init(level, this);
     if (m_LevelText) m_LevelText->SetText(std::to_string(level + 1));
 
@@ -77,6 +90,7 @@ void Window_Game::OpenLevel(int level, const std::string& levelName) {
     } else if (previous->LevelIndex() == level) {
         previous->Close();
         engine::Object::Destroy(previous->GetGameObject());
+        ReleaseLevelPictures(mark);
     } else {
         BlockInput(true);
         // The new level goes under the old one, which zooms and fades away over it.
@@ -92,11 +106,12 @@ void Window_Game::OpenLevel(int level, const std::string& levelName) {
             .Insert(0, engine::Tweens::Scale(prevRoot, engine::Vector3{2, 2, 0}, 1).SetEase(engine::Ease::Linear))
             .Insert(0, fade)
             .Insert(0, engine::Tweens::Scale(nowRoot, restScale, 0.3f))
-            .InsertCallback(1, [previous] {
+            .InsertCallback(1, [previous, mark] {
                 if (previous) {
                     previous->Close();
                     engine::Object::Destroy(previous->GetGameObject());
                 }
+                ReleaseLevelPictures(mark);
                 BlockInput(false);
             })
             .SetTarget(this);
@@ -138,6 +153,7 @@ void Window_Game::OnClose() {
     if (LevelBase* level = m_LevelNow.Get()) {
         level->Close();
         engine::Object::Destroy(level->GetGameObject());
+        ReleaseLevelPictures(m_LevelPictureMark);
     }
     m_LevelNow = nullptr;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // The in-game screen: hosts one level at a time under m_GameRoot, animates the change from one
 // level to the next, shows the level number, death count and achievement mark, and owns the two
 // bookkeeping operations other windows call (unlocking the next level, earning an achievement).
@@ -40,6 +41,7 @@ public:
 
 private:
     engine::Ref<LevelBase> m_LevelNow;
+    uint64_t m_LevelPictureMark = 0;  // the textures bundle's decode mark when the first level of this run began to load
 };
 
 }  // namespace quelt

@@ -16,12 +16,14 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <span>
 #include <sstream>
 #include <thread>
 #include <typeindex>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
+#include <stb/stb_image_write.h>
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/BundleWriter.h"
@@ -339,6 +341,7 @@ private:
     bool ReadSidecar(const SourceFile& sidecar, Picture& p);
     void Rasterise(std::vector<Picture*>& pictures);
     void AddPictures(std::vector<Picture>& pictures, std::vector<Entry>& bundle, std::map<std::string, std::string>& names);
+    void TrimPictures();
     void Sounds();
     void Others(std::vector<Picture>& pictures, const std::vector<SourceFile>& rest);
     void TemplatesBundle();
@@ -354,6 +357,15 @@ private:
 
     // What templates may name, by the field's asset type.
     std::set<std::string> m_SpriteNames, m_TexNames, m_ClipNames, m_TextNames;
+    // Textures templates name themselves (raw images, paint effects): their pixels are read as
+    // they are, so they are never trimmed.
+    std::set<std::string> m_TexturesNamed;
+    // Each picture's texture and sprite entries, for trimming once the templates have been read.
+    struct PictureEntries {
+        std::vector<Entry>* bundle;
+        size_t texture, sprite;
+    };
+    std::vector<PictureEntries> m_PictureEntries;
 };
 
 // ---- tables
@@ -610,11 +622,57 @@ void Build::AddPictures(std::vector<Picture>& pictures, std::vector<Entry>& bund
                                       std::to_string(p.height) + " pixels)");
             continue;
         }
+        const size_t before = bundle.size();
         Add(bundle, names, {d.texture, engine::AssetType::Texture, std::move(p.png), p.file.display});
         Add(bundle, names, {p.file.stem, engine::AssetType::Sprite, engine::Sprite::DescriptionToJson(d), p.file.display});
+        if (bundle.size() == before + 2) m_PictureEntries.push_back({&bundle, before, before + 1});
         m_TexNames.insert(d.texture);
         m_SpriteNames.insert(p.file.stem);
     }
+}
+
+// Cuts each picture down to its visible pixels plus one transparent pixel all round (so that
+// filtering at the edges samples what it sampled before) and records the cut margins in the
+// sprite, which still lays out and draws the whole picture: the screen shows the same pixels while
+// the decoded texture is smaller. Sliced pictures, textures templates name directly and pictures
+// that would shrink by less than a tenth are kept whole.
+void Build::TrimPictures() {
+    ParallelFor(m_PictureEntries.size(), m_O.jobs, [&](size_t i) {
+        Entry& tex = (*m_PictureEntries[i].bundle)[m_PictureEntries[i].texture];
+        Entry& sprite = (*m_PictureEntries[i].bundle)[m_PictureEntries[i].sprite];
+        if (m_TexturesNamed.count(tex.name)) return;
+        engine::Sprite::Description d;
+        std::string error;
+        if (!engine::Sprite::ParseDescription(sprite.bytes, d, error) || d.hasRect || !d.border.IsZero()) return;
+        auto image = engine::Texture2D::FromPng(
+            std::span(reinterpret_cast<const uint8_t*>(tex.bytes.data()), tex.bytes.size()), tex.name, &error);
+        if (!image) return;  // the bundle's own check reports it
+        const int w = image->Width(), h = image->Height();
+        const auto& px = image->GetPixels32();
+        int x0 = w, y0 = h, x1 = 0, y1 = 0;  // visible pixels, rows from the top
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (px[size_t(y) * size_t(w) + size_t(x)].a != 0) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+                }
+        if (x1 <= x0 || y1 <= y0) return;  // nothing visible: left whole, the rare case is not worth a rule
+        x0 = std::max(0, x0 - 1), y0 = std::max(0, y0 - 1), x1 = std::min(w, x1 + 1), y1 = std::min(h, y1 + 1);
+        const int tw = x1 - x0, th = y1 - y0;
+        if (int64_t(tw) * th * 10 > int64_t(w) * h * 9) return;
+        std::vector<engine::Color32> cut(size_t(tw) * size_t(th));
+        for (int y = 0; y < th; ++y)
+            std::copy_n(px.begin() + ptrdiff_t(size_t(y0 + y) * size_t(w) + size_t(x0)), tw,
+                        cut.begin() + ptrdiff_t(size_t(y) * size_t(tw)));
+        std::string png;
+        auto sink = [](void* ctx, void* data, int size) {
+            static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size_t(size));
+        };
+        if (!stbi_write_png_to_func(sink, &png, tw, th, 4, cut.data(), tw * 4) || png.empty()) return;
+        d.trim = {float(x0), float(h - y1), float(w - x1), float(y0)};
+        tex.bytes = std::move(png);
+        sprite.bytes = engine::Sprite::DescriptionToJson(d);
+    });
 }
 
 // ---- sounds
@@ -728,6 +786,8 @@ void Build::TemplatesBundle() {
     engine::TemplateContext ctx;
     ctx.assetExists = [this, &byStem](std::type_index type, const std::string& name) {
         if (type == typeid(engine::Sprite)) return m_SpriteNames.count(name) > 0;
+        if ((type == typeid(engine::Texture2D) || type == typeid(engine::Object)) && m_TexNames.count(name))
+            m_TexturesNamed.insert(name);
         if (type == typeid(engine::Texture2D)) return m_TexNames.count(name) > 0;
         if (type == typeid(engine::AudioClip)) return m_ClipNames.count(name) > 0;
         if (type == typeid(engine::TextAsset)) return m_TextNames.count(name) > 0;
@@ -815,6 +875,7 @@ BuildResult Build::Run() {
     Sounds();
     Others(others, otherFiles);
     TemplatesBundle();  // last: it checks names against everything above
+    TrimPictures();     // after the templates, which say which textures are read whole
 
     m_R.ok = Write();
     return m_R;

@@ -256,6 +256,21 @@ TEST(SpriteAsset, DescriptionDefaultsAndRoundTrip) {
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->GetRect(), Rect(0, 0, 8, 4));
     EXPECT_EQ(whole->WorldSize(), Vector2(0.08f, 0.04f));
+
+    // Trim margins survive the round trip and count in the picture's size, not in the rect.
+    d.trim = {1, 2, 3, 4};
+    ASSERT_TRUE(Sprite::ParseDescription(Sprite::DescriptionToJson(d), back, error)) << error;
+    EXPECT_EQ(back.trim, d.trim);
+    auto trimmed = Sprite::FromDescription(back, &tex, "trimmed", error);
+    ASSERT_TRUE(trimmed) << error;
+    EXPECT_EQ(trimmed->GetRect(), Rect(0, 0, 8, 4));
+    EXPECT_EQ(trimmed->FullSize(), Vector2(12, 10));
+    EXPECT_EQ(trimmed->WorldSize(), Vector2(0.12f, 0.10f));
+    back.border = {1, 0, 0, 0};
+    EXPECT_FALSE(Sprite::FromDescription(back, &tex, "sliced", error)) << "a nine-slice cannot be trimmed";
+    back.border = {};
+    back.trim.left = -1;
+    EXPECT_FALSE(Sprite::FromDescription(back, &tex, "negative", error));
 }
 
 TEST(SpriteAsset, RuntimeSpritesAndTheirUvs) {
@@ -279,4 +294,50 @@ TEST(SpriteAsset, RuntimeSpritesAndTheirUvs) {
     tex.reset();
     EXPECT_EQ(part.GetTexture(), nullptr);
     EXPECT_EQ(part.UvRect(), Rect());
+}
+
+// Pictures nobody holds are freed on request; a handle anywhere keeps one (and a held sprite keeps
+// its texture); the mark spares what was decoded before it; a freed asset decodes again on demand.
+TEST(AssetLoad, UnloadUnusedPicturesFreesOnlyWhatNothingHolds) {
+    const size_t texBytes = size_t(Sample::kTexW) * Sample::kTexH * 4;
+    struct Case {
+        const char* what;
+        bool holdSprite, holdTexture, textureBeforeMark;
+        size_t freed, bytesLeft;
+        bool spriteLeft;
+    };
+    const Case cases[] = {
+        {"nothing held", false, false, false, 2, 0, false},
+        {"the sprite held keeps its texture", true, false, false, 0, texBytes, true},
+        {"the texture held alone", false, true, false, 1, texBytes, false},
+        {"the texture decoded before the mark", false, false, true, 1, texBytes, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto b = OpenSample();
+        Ref<Texture2D> tex;
+        if (c.textureBeforeMark) b->LoadAsset<Texture2D>("atlas");
+        const uint64_t mark = b->DecodeMark();
+        ASSERT_TRUE(b->LoadAsset<TextAsset>("table"));
+        Ref<Sprite> sprite = b->LoadAsset<Sprite>("button");
+        ASSERT_TRUE(sprite && sprite->GetTexture());
+        if (c.holdTexture) tex = sprite->GetTexture();
+        const bool keepSprite = c.holdSprite;
+        Ref<Sprite> held = keepSprite ? sprite : Ref<Sprite>();
+        sprite.Reset();
+        EXPECT_EQ(b->DecodedTextureBytes(), texBytes);
+
+        EXPECT_EQ(b->UnloadUnusedPictures(mark), c.freed);
+        EXPECT_EQ(b->DecodedTextureBytes(), c.bytesLeft);
+        EXPECT_EQ(bool(held), c.spriteLeft);
+        EXPECT_TRUE(b->LoadAsset<TextAsset>("table")) << "only pictures are released";
+        EXPECT_EQ(b->UnloadUnusedPictures(mark), 0u) << "a second call finds nothing more";
+
+        // Asked for again, the sprite decodes afresh onto a live texture.
+        Sprite* again = b->LoadAsset<Sprite>("button");
+        ASSERT_TRUE(again && again->GetTexture());
+        EXPECT_EQ(again->GetTexture()->Width(), Sample::kTexW);
+        if (held) EXPECT_EQ(again, held.Get()) << "a held sprite was never freed";
+        if (tex) EXPECT_EQ(again->GetTexture(), tex.Get());
+    }
 }

@@ -211,6 +211,30 @@ TEST_F(Builder, SvgBecomesASpriteOfItsSizeTimesTheScale) {
     EXPECT_TRUE(key->GetBorder().IsZero());
 }
 
+// A picture mostly transparent is cut to its visible part plus one clear pixel; the sprite keeps
+// the whole picture's size and puts the part where it was. Pictures with little to cut are kept
+// whole (the key), and so are those templates name as textures.
+TEST_F(Builder, TransparentMarginsAreTrimmedAndTheSpriteKeepsItsPlace) {
+    WriteFullContent();
+    // 100 x 80, red block at x 60..70, y 10..30 from the top.
+    Put("art/spot.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="80">)"
+                        R"(<rect x="60" y="10" width="10" height="20" fill="#ff0000"/></svg>)");
+    content::BuildResult r = Run();
+    ASSERT_TRUE(r.ok) << Errors(r);
+    auto b = Open("textures");
+    Sprite* spot = b->LoadAsset<Sprite>("spot");
+    ASSERT_TRUE(spot && spot->GetTexture());
+    EXPECT_EQ(spot->GetTexture()->Width(), 12);
+    EXPECT_EQ(spot->GetTexture()->Height(), 22);
+    EXPECT_EQ(spot->FullSize(), (Vector2{100, 80}));
+    EXPECT_EQ(spot->GetTrim(), (SpriteBorder{59, 49, 29, 9}));  // left, bottom, right, top
+    EXPECT_EQ(spot->GetTexture()->GetPixel32(0, 0).a, 0) << "one clear pixel all round";
+    EXPECT_EQ(spot->GetTexture()->GetPixel32(1, 1), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(spot->GetTexture()->GetPixel32(10, 20), (Color32{255, 0, 0, 255}));
+    EXPECT_TRUE(b->LoadAsset<Sprite>("key")->GetTrim().IsZero());
+    EXPECT_TRUE(b->LoadAsset<Sprite>("door")->GetTrim().IsZero()) << "sliced";
+}
+
 TEST_F(Builder, RecipeBecomesAClipOfItsLength) {
     Put("sounds/effect_click.sfx", kClickSfx);
     content::BuildResult r = Run();

@@ -169,6 +169,56 @@ TEST_F(UiFixture, SetNativeSizeAndPreserveAspect) {
     EXPECT_NEAR(TriangleArea(dl), 100 * 50, 0.01f);
 }
 
+// A trimmed sprite lays out as the whole picture and draws its texture only over the part it was
+// cut from; fills are cut to that part; outside it nothing takes an alpha-tested touch.
+TEST_F(UiFixture, TrimmedSpriteDrawsItsPartInPlaceOfTheWholePicture) {
+    Texture2D tex(20, 10);
+    for (auto& p : tex.Pixels()) p = {0, 0, 0, 255};
+    UISprite s;
+    s.texture = &tex;
+    s.rect = {0, 0, 20, 10};
+    s.trim = {10, 5, 30, 25};  // a 60 x 40 picture; its part is x 10..30, y 5..15 from the bottom
+    // At 120 x 80 the part is x 20..60, y 10..30 of the rect: 40 x 20 units.
+    struct Case {
+        const char* what;
+        Image::Type type;
+        Image::FillMethod method;
+        float amount;
+        float area;
+    };
+    const Case cases[] = {
+        {"simple", Image::Type::Simple, Image::FillMethod::Horizontal, 1, 800},
+        {"horizontal third", Image::Type::Filled, Image::FillMethod::Horizontal, 1.f / 3, 20 * 20},
+        {"horizontal sixth, left of the part", Image::Type::Filled, Image::FillMethod::Horizontal, 1.f / 6, 0},
+        {"radial whole", Image::Type::Filled, Image::FillMethod::Radial360, 1, 800},
+        {"radial half", Image::Type::Filled, Image::FillMethod::Radial360, 0.5f, 800},  // the part lies left of centre
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Image* img = ImageBox("Trim", {0, 0}, {120, 80});
+        img->SetSprite(s);
+        img->SetType(c.type);
+        img->SetFillMethod(c.method);
+        img->SetFillOrigin(c.method == Image::FillMethod::Radial360 ? 2 : 0);
+        img->SetFillClockwise(false);
+        img->SetFillAmount(c.amount);
+        EXPECT_EQ(img->GetPreferredSize(), (Vector2{60, 40}));
+        DrawList dl;
+        canvas->BuildDrawList(dl, {1080, 1920});
+        EXPECT_NEAR(TriangleArea(dl), c.area, 0.05f);
+        for (auto& v : dl.Vertices()) {  // rect x 480..600 on screen: the part is 500..540
+            EXPECT_GE(v.x, 500 - 1e-3f);
+            EXPECT_LE(v.x, 540 + 1e-3f);
+        }
+        Object::DestroyImmediate(img->GetGameObject());
+    }
+    Image* img = ImageBox("Hit", {0, 0}, {120, 80});
+    img->SetSprite(s);
+    img->SetAlphaHitTestMinimumThreshold(0.5f);
+    EXPECT_TRUE(events->Raycast(Screen({-20, -20})).IsValid());  // inside the part
+    EXPECT_FALSE(events->Raycast(Screen({20, 0})).IsValid());    // the cut-away margin
+}
+
 TEST_F(UiFixture, SlicedImageKeepsCornersAtSpriteSize) {
     Texture2D tex(30, 30);
     UISprite s = UISprite::FromTexture(&tex);
