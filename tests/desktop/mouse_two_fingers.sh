@@ -54,8 +54,8 @@ start_level() {
   QUELT_DATA_DIR="$work/data" "$player" --events >"$work/events" 2>"$work/log" &
   game=$!
   wait_for '"name":"Window_Start"'
+  window=$(xdotool search --sync --onlyvisible --name Quelt | head -n 1)
   sleep 0.5
-  window=$(xdotool search --sync --name Quelt | head -n 1)
   eval "$(xdotool getwindowgeometry --shell "$window")"
   scale=$(awk -v w="$WIDTH" 'BEGIN { print w / 1080 }')
   # The level list: rows of 200 with 24 between, the first centred 704 from the top.
@@ -68,7 +68,12 @@ start_level() {
     sleep 0.5
   fi
   to 344 "$y"
-  xdotool click 1
+  # Repeated while the start window still takes no input (its first frames come late on a busy
+  # machine), until the level opens.
+  for _ in $(seq 10); do
+    xdotool click 1
+    for _ in $(seq 15); do grep -q '"event":"level_opened"' "$work/events" && break 2; sleep 0.1; done
+  done
   wait_for "\"event\":\"level_opened\".*\"level\":$1"
   wait_for '"event":"window_closed".*"name":"Window_Start"'
   sleep 0.5

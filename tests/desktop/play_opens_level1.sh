@@ -35,8 +35,7 @@ wait_for() {  # an event-log line containing $1, within 15 s
   echo "no $1 in:"; cat "$work/events" "$work/log"; return 1
 }
 wait_for '"name":"Window_Start"'
-sleep 0.5
-window=$(xdotool search --sync --name Quelt | head -n 1)
+window=$(xdotool search --sync --onlyvisible --name Quelt | head -n 1)
 
 # The whole window on the screen.
 eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -56,7 +55,12 @@ fi
 # The first level's door.
 read -r cx cy < <(awk -v w="$WIDTH" -v h="$HEIGHT" -v fx="$door_x" -v fy="$door_y" \
   'BEGIN { printf "%d %d\n", w * fx, h * fy }')
-xdotool mousemove --window "$window" "$cx" "$cy" click 1
+# A click while the start window is still coming in is swallowed by the input cover: on a busy
+# machine the first frames come late, so the tap is repeated until the level opens (or 15 s).
+for _ in $(seq 10); do
+  xdotool mousemove --window "$window" "$cx" "$cy" click 1
+  for _ in $(seq 15); do grep -q '"event":"level_opened"' "$work/events" && break 2; sleep 0.1; done
+done
 wait_for '"event":"level_opened".*"level":0'
 wait_for '"name":"Window_Game"'
 if grep -q '^\[log\]' "$work/log"; then
