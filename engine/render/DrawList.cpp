@@ -72,29 +72,15 @@ bool CoversTarget(const DrawVertex* q[4], const DrawCommand& cmd, int w, int h) 
 DrawList::Start DrawList::FindStart(int width, int height) const {
     Start start;
     if (width <= 0 || height <= 0) return start;
-    const size_t vertexCount = m_Vertices.size();
-    auto valid = [&](int i) { return i >= 0 && size_t(i) < vertexCount; };
     uint32_t trianglesBefore = 0;
-    // Walks the indices as the backends do (a quad is 0 1 2 0 2 3), so the start lands on a quad.
-    for (size_t c = 0; c < m_Commands.size(); ++c) {
-        const DrawCommand& cmd = m_Commands[c];
-        size_t end = std::min<size_t>(size_t(cmd.firstIndex) + cmd.indexCount, m_Indices.size());
-        size_t i = cmd.firstIndex;
-        while (i + 3 <= end) {
-            const int* ix = &m_Indices[i];
-            if (i + 6 <= end && ix[3] == ix[0] && ix[4] == ix[2] && valid(ix[0]) && valid(ix[1]) && valid(ix[2]) &&
-                valid(ix[5])) {
-                const DrawVertex* q[4] = {&m_Vertices[size_t(ix[0])], &m_Vertices[size_t(ix[1])],
-                                          &m_Vertices[size_t(ix[2])], &m_Vertices[size_t(ix[5])]};
-                if (CoversTarget(q, cmd, width, height)) start = {c, uint32_t(i), trianglesBefore};
-                i += 6;
+    for (size_t c = 0; c < m_Commands.size(); ++c)
+        Walk(
+            c, 0,
+            [&](const DrawVertex** q, size_t i) {
+                if (CoversTarget(q, m_Commands[c], width, height)) start = {c, uint32_t(i), trianglesBefore};
                 trianglesBefore += 2;
-                continue;
-            }
-            i += 3;
-            trianglesBefore += 1;
-        }
-    }
+            },
+            [&](const DrawVertex**, size_t) { trianglesBefore += 1; });
     return start;
 }
 

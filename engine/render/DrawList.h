@@ -2,6 +2,7 @@
 // What the scene hands the renderer each frame: triangles in target pixels (x right, y down),
 // grouped into commands that share a texture and a clip rectangle. Backends only draw this.
 #include <cstdint>
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -54,6 +55,34 @@ public:
         uint32_t coveredTriangles = 0;  // triangles before the start
     };
     Start FindStart(int width, int height) const;
+
+    // Command `c`'s indices from `from` on, as every backend reads them: a quad (indices a b c a c d,
+    // all four in range) goes to onQuad(corners, firstIndex) once, every other triple to
+    // onTriangle(corners, firstIndex), with null corners when an index is out of range.
+    template <class OnQuad, class OnTriangle>
+    void Walk(size_t c, size_t from, OnQuad onQuad, OnTriangle onTriangle) const {
+        const DrawCommand& cmd = m_Commands[c];
+        const size_t vertexCount = m_Vertices.size();
+        auto valid = [&](int i) { return i >= 0 && size_t(i) < vertexCount; };
+        size_t end = std::min<size_t>(size_t(cmd.firstIndex) + cmd.indexCount, m_Indices.size());
+        size_t i = std::max<size_t>(cmd.firstIndex, from);
+        while (i + 3 <= end) {
+            const int* ix = &m_Indices[i];
+            if (i + 6 <= end && ix[3] == ix[0] && ix[4] == ix[2] && valid(ix[0]) && valid(ix[1]) && valid(ix[2]) &&
+                valid(ix[5])) {
+                const DrawVertex* quad[4] = {&m_Vertices[size_t(ix[0])], &m_Vertices[size_t(ix[1])],
+                                             &m_Vertices[size_t(ix[2])], &m_Vertices[size_t(ix[5])]};
+                onQuad(quad, i);
+                i += 6;
+                continue;
+            }
+            bool ok = valid(ix[0]) && valid(ix[1]) && valid(ix[2]);
+            const DrawVertex* tri[3] = {ok ? &m_Vertices[size_t(ix[0])] : nullptr, ok ? &m_Vertices[size_t(ix[1])] : nullptr,
+                                        ok ? &m_Vertices[size_t(ix[2])] : nullptr};
+            onTriangle(tri, i);
+            i += 3;
+        }
+    }
 
 private:
     DrawCommand& CommandFor(const Texture2D* texture);

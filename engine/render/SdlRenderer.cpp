@@ -498,11 +498,6 @@ bool SdlRenderer::TryQuad(const DrawVertex* q[4], SDL_Texture* texture, int texW
 }
 
 void SdlRenderer::Draw(const DrawList& list) {
-    const auto& vertices = list.Vertices();
-    const auto& indices = list.Indices();
-    const size_t vertexCount = vertices.size();
-    auto valid = [&](int i) { return i >= 0 && size_t(i) < vertexCount; };
-
     // What a later opaque full-target quad paints over is not drawn at all.
     const DrawList::Start start = list.FindStart(m_Width, m_Height);
     m_Stats.covered += int(start.coveredTriangles);
@@ -528,29 +523,22 @@ void SdlRenderer::Draw(const DrawList& list) {
         m_Clip = {cmd.clip.x, cmd.clip.y, cmd.clip.w, cmd.clip.h};
         SDL_RenderSetClipRect(m_Renderer, cmd.clipped ? &m_Clip : nullptr);
 
-        size_t end = std::min<size_t>(size_t(cmd.firstIndex) + cmd.indexCount, indices.size());
-        size_t i = c == start.command ? std::max<size_t>(cmd.firstIndex, start.index) : cmd.firstIndex;
-        while (i + 3 <= end) {
-            const int* ix = &indices[i];
-            if (i + 6 <= end && ix[3] == ix[0] && ix[4] == ix[2] && valid(ix[0]) && valid(ix[1]) && valid(ix[2]) &&
-                valid(ix[5])) {
-                const DrawVertex* quad[4] = {&vertices[size_t(ix[0])], &vertices[size_t(ix[1])],
-                                             &vertices[size_t(ix[2])], &vertices[size_t(ix[5])]};
+        list.Walk(
+            c, c == start.command ? start.index : 0,
+            [&](const DrawVertex** quad, size_t) {
                 if (!m_FastPath || !TryQuad(quad, texture, texW, texH, opaque)) {
                     AddQuadTriangles(quad);
                     ++m_Stats.quadFallbacks;
                 }
-                i += 6;
-                continue;
-            }
-            if (valid(ix[0]) && valid(ix[1]) && valid(ix[2])) {
-                AddTriangle(vertices[size_t(ix[0])], vertices[size_t(ix[1])], vertices[size_t(ix[2])]);
-            } else if (!m_WarnedBadIndex) {
-                m_WarnedBadIndex = true;
-                Log::Warning("Renderer: draw list index out of range; triangle skipped");
-            }
-            i += 3;
-        }
+            },
+            [&](const DrawVertex** tri, size_t) {
+                if (tri[0]) {
+                    AddTriangle(*tri[0], *tri[1], *tri[2]);
+                } else if (!m_WarnedBadIndex) {
+                    m_WarnedBadIndex = true;
+                    Log::Warning("Renderer: draw list index out of range; triangle skipped");
+                }
+            });
         FlushGeometry(texture);
     }
     SDL_RenderSetClipRect(m_Renderer, nullptr);
