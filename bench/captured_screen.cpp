@@ -45,8 +45,7 @@ namespace {
 template <class W>
 W* OpenWindowOf(WindowName name) {
     WindowManager* windows = WindowManager::Instance();
-    W* w = windows ? windows->GetWindow<W>(name) : nullptr;
-    return w && w->GetGameObject()->ActiveInHierarchy() ? w : nullptr;
+    return windows ? windows->GetShownWindow<W>(name) : nullptr;
 }
 
 // One game at one screen size, on the failure window of level 0; kept for the whole run (one

@@ -52,8 +52,7 @@ const int kLevels[] = {0, 1, 2, 3, 4, 5, 6, 33, 49, 50, 51, 52, 53, 54};
 template <class W>
 W* OpenWindowOf(WindowName name) {
     WindowManager* windows = WindowManager::Instance();
-    W* w = windows ? windows->GetWindow<W>(name) : nullptr;
-    return w && w->GetGameObject()->ActiveInHierarchy() ? w : nullptr;
+    return windows ? windows->GetShownWindow<W>(name) : nullptr;
 }
 
 // ---- the bare frame: the draw list's quads as SDL copies

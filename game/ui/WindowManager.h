@@ -23,6 +23,12 @@ public:
         auto it = m_WindowDic.find(windowName);
         return it == m_WindowDic.end() ? nullptr : Checked<T>(it->second.Get(), windowName);
     }
+    // The window when it is made and on screen (active), else null: what tools and tests wait on.
+    template <class T = WindowBase>
+    T* GetShownWindow(WindowName windowName) {
+        T* w = GetWindow<T>(windowName);
+        return w && w->GetGameObject()->ActiveInHierarchy() ? w : nullptr;
+    }
     void CloseWindow(WindowName windowName);
     WindowBase* OpenWindowBase(WindowName windowName);
     void Reflect(engine::Reflector&) {}

@@ -58,8 +58,7 @@ bool InputBlocked() {
 template <class W>
 W* OpenWindowOf(WindowName name) {
     WindowManager* windows = WindowManager::Instance();
-    W* w = windows ? windows->GetWindow<W>(name) : nullptr;
-    return w && w->GetGameObject()->ActiveInHierarchy() ? w : nullptr;
+    return windows ? windows->GetShownWindow<W>(name) : nullptr;
 }
 }  // namespace
 
