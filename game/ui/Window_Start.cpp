@@ -65,8 +65,6 @@ void Window_Start::Reflect(engine::Reflector& r) {
     r.Field("m_ScrollRect", m_ScrollRect);
     r.Field("m_LevelBtnPrefab", m_LevelBtnPrefab);
     r.Field("m_AchievePrefab", m_AchievePrefab);
-    r.Field("m_LockedBtnPrefab", m_LockedBtnPrefab);
-    r.Field("m_LockedAchievePrefab", m_LockedAchievePrefab);
     r.Field("m_AndroidHideGos", m_AndroidHideGos);
     r.Method("ValueChanged1", &Window_Start::ValueChanged1);
     r.Method("ValueChanged2", &Window_Start::ValueChanged2);
@@ -173,35 +171,6 @@ void Window_Start::RefreshLevelRoot() {
                 b->AddOnClick([self, achieveKey] { if (self) self->Btn_OpenAchieve(achieveKey); });
         }
         m_LevelUnlockNow = j + 1;
-    }
-    RefreshLockedRows();
-}
-
-// Locked doors follow the unlocked rows, one for every level still to come.
-void Window_Start::RefreshLockedRows() {
-    int wanted = std::max(0, AppConst::LevelMax - m_LevelUnlockNow);
-    engine::GameObject* prototypes[2] = {m_LockedBtnPrefab.Get(), m_LockedAchievePrefab.Get()};
-    for (int list = 0; list < 2; ++list) {
-        auto& rows = m_LockedRows[list];
-        std::erase_if(rows, [](const engine::Ref<engine::GameObject>& g) { return !g || g->IsDestroying(); });
-        engine::RectTransform* content = At(m_LevelContent, size_t(list));
-        if (!prototypes[list] || !content) continue;
-        // The first locked rows are the levels that were just unlocked.
-        while (int(rows.size()) > wanted) {
-            rows.front()->SetActive(false);
-            engine::Object::Destroy(rows.front().Get());
-            rows.erase(rows.begin());
-        }
-        while (int(rows.size()) < wanted) {
-            int levelIndex = AppConst::LevelMax - wanted + int(rows.size());
-            engine::GameObject* row = NewRow(prototypes[list], content);
-            if (!row) break;
-            row->SetName((list == 0 ? "LockedButton" : "LockedAchieve") + std::to_string(levelIndex + 1));
-            if (auto* t = row->GetComponentInChildren<engine::Text>()) t->SetText(LevelLabel(levelIndex));
-            rows.push_back(row);
-        }
-        // Unlocked rows were appended after the locked ones: move the locked ones back to the end.
-        for (auto& r : rows) r->GetTransform()->SetAsLastSibling();
     }
 }
 

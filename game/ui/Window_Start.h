@@ -1,7 +1,7 @@
 #pragma once
 // The title screen and level choice: two lists that scroll together, one row per unlocked level
-// (a button with the level number, and a button with its death count and achievement mark), and
-// below them a locked door for every level still to come. Choosing a level opens the game window
+// (a button with the level number, and a button with its death count and achievement mark); a
+// level not unlocked yet has no row at all. Choosing a level opens the game window
 // under this one and plays the door opening, after which this window zooms out, fades and closes.
 #include <map>
 #include <string>
@@ -49,14 +49,10 @@ public:
     std::vector<engine::Ref<engine::ScrollRect>> m_ScrollRect;
     engine::Ref<engine::GameObject> m_LevelBtnPrefab;
     engine::Ref<engine::GameObject> m_AchievePrefab;
-    // Stand-ins for the rows not unlocked yet, one per list, so both lists keep the same rows.
-    engine::Ref<engine::GameObject> m_LockedBtnPrefab;
-    engine::Ref<engine::GameObject> m_LockedAchievePrefab;
     std::vector<engine::Ref<engine::GameObject>> m_AndroidHideGos;  // 0 rating, 1 more games
 
 private:
     void RefreshLevelRoot();
-    void RefreshLockedRows();
     static void FollowY(engine::ScrollRect* follower, engine::ScrollRect* leader);
 
     int m_LevelUnlockNow = 0;
@@ -64,7 +60,6 @@ private:
     engine::Sequence m_OpenLevelTweener;
     std::map<std::string, engine::Ref<engine::Image>> m_LackAchieve;
     std::map<std::string, engine::Ref<engine::Text>> m_DeathCount;
-    std::vector<engine::Ref<engine::GameObject>> m_LockedRows[2];
 };
 
 }  // namespace quelt

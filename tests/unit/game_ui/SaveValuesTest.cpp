@@ -17,8 +17,7 @@ const char* kStartWithLists = R"({ "name": "Window_Start", "rect": { "size": [10
   "components": [ { "type": "Window_Start", "fields": { "m_Depth": "Mid",
     "m_LnaguageTexts": ["Root/BtnLike/Label"], "m_LanguageTextID": ["405"],
     "m_LevelContent": ["Root/Levels", "Root/Achieves"],
-    "m_LevelBtnPrefab": "Prototypes/LevelButton", "m_AchievePrefab": "Prototypes/AchieveButton",
-    "m_LockedBtnPrefab": "Prototypes/LockedButton", "m_LockedAchievePrefab": "Prototypes/LockedAchieve" } } ],
+    "m_LevelBtnPrefab": "Prototypes/LevelButton", "m_AchievePrefab": "Prototypes/AchieveButton" } } ],
   "children": [
     { "name": "Root", "children": [
       { "name": "Levels" }, { "name": "Achieves" },
@@ -28,9 +27,7 @@ const char* kStartWithLists = R"({ "name": "Window_Start", "rect": { "size": [10
         "children": [ { "name": "Number", "components": [ { "type": "Text" } ] } ] },
       { "name": "AchieveButton", "active": false, "components": [ { "type": "Button" } ],
         "children": [ { "name": "Plate" }, { "name": "Mark", "components": [ { "type": "Image" } ] },
-                      { "name": "Count", "components": [ { "type": "Text" } ] } ] },
-      { "name": "LockedButton", "active": false },
-      { "name": "LockedAchieve", "active": false } ] } ] })";
+                      { "name": "Count", "components": [ { "type": "Text" } ] } ] } ] } ] })";
 
 const char* kButtonLanguage = R"({"Datas":[
   {"Data":["405","给个好评","Rate us","評価する","평가하기","Valóranos","Notez-nous","Оценить"]},
@@ -134,7 +131,8 @@ TEST_F(SaveValuesTest, HighestLevelOpensTheLevelsUpToTheNextAndNeverLocksTheFirs
         Launch();
         ASSERT_TRUE(StartWindow());
         EXPECT_EQ(Rows("LevelButton"), c.open);
-        EXPECT_EQ(Rows("LockedButton"), AppConst::LevelMax - c.open);
+        EXPECT_EQ(StartWindow()->m_LevelContent[0]->GetTransform()->GetChildCount(), c.open)
+            << "a level not unlocked has no row at all";
         EXPECT_TRUE(StartWindow()->GetTransform()->Find("Root/Levels/LevelButton1")) << "the first level is open";
         // Reopening the window reads the value again: still the one warning.
         WindowManager::Instance()->CloseWindow(WindowName::Window_Start);
