@@ -84,6 +84,7 @@ void LevelBase::Init(int levelIndex, Window_Game* window) {
     ViewBase::Init();
     m_WindowGame = window;
     m_LevelIndex = levelIndex;
+    if (SoundManager* s = SoundManager::Instance()) m_SoundOwner = s->OpenLevelOwner();
     Open();
     engine::EventLog::Emit("level_opened", {{"level", levelIndex}, {"name", m_LevelName}});
 }
@@ -126,7 +127,7 @@ engine::Routine LevelBase::FailAfter(int failType, float delay) {
 }
 
 void LevelBase::OnClose() {
-    StopLoop();
+    if (SoundManager* s = SoundManager::Instance()) s->StopEffectLoopOf(m_SoundOwner);
     StopSound();
 }
 

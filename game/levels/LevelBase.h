@@ -66,6 +66,7 @@ protected:
     bool m_GameFinish = false;
 
 private:
+    int m_SoundOwner = 0;
     engine::Routine OpenDoorAfter(float delay);
     engine::Routine FailAfter(int failType, float delay);
 };

@@ -83,6 +83,11 @@ void SoundManager::PlayEffectLoop(SoundName soundName) {
     if (!m_ASEffectLoop || !clip) return;
     m_ASEffectLoop->SetClip(clip);
     m_ASEffectLoop->Play();
+    m_LoopOwner = m_LevelOwner;
+}
+
+void SoundManager::StopEffectLoopOf(int owner) {
+    if (owner == m_LoopOwner) StopEffectLoop();
 }
 
 void SoundManager::StopEffectLoop() {

@@ -27,6 +27,10 @@ public:
     void PlayEffectDelay(SoundName soundName, float delay);
     void PlayEffectLoop(SoundName soundName);
     void StopEffectLoop();
+    // Loops belong to the level in play: a restart opens the new level before the old one closes,
+    // and the old one's close must not stop the loop the new one has just started.
+    int OpenLevelOwner() { return ++m_LevelOwner; }
+    void StopEffectLoopOf(int owner);
     void StopEffect();
     void StopBGM();
     void Mute(bool IsMute);
@@ -41,6 +45,8 @@ public:
 private:
     engine::AudioClip* GetClip(SoundName name);
     std::map<SoundName, engine::Ref<engine::AudioClip>> m_ACDic;
+    int m_LevelOwner = 0;      // the newest level opened
+    int m_LoopOwner = 0;       // the level in play when the loop started
 };
 
 }  // namespace quelt
