@@ -74,6 +74,38 @@ std::string LanguageManager::GetLanguage(LanguageID languageID) const {
     return GetLanguage(std::to_string(int(languageID)));
 }
 
+size_t LanguageManager::PluralForm(int language, long long count) {
+    unsigned long long n = count < 0 ? 0ULL - (unsigned long long)count : (unsigned long long)count;
+    switch (language) {
+        case 2:  // English
+        case 5:  // Spanish
+            return n == 1 ? 0 : 1;
+        case 6:  // French: zero is singular too
+            return n <= 1 ? 0 : 1;
+        case 7: {  // Russian
+            unsigned long long d = n % 10, h = n % 100;
+            if (d == 1 && h != 11) return 0;
+            if (d >= 2 && d <= 4 && (h < 12 || h > 14)) return 1;
+            return 2;
+        }
+        default: return 0;
+    }
+}
+
+std::string LanguageManager::GetPlural(LanguageID languageID, long long count) const {
+    std::string text = GetLanguage(languageID);
+    size_t form = PluralForm(m_LanguageNow, count);
+    size_t begin = 0;
+    for (size_t i = 0; i < form; ++i) {
+        size_t bar = text.find('|', begin);
+        if (bar == std::string::npos) break;
+        begin = bar + 1;
+    }
+    size_t end = text.find('|', begin);
+    std::string chosen = text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    return FormatKey(chosen, std::to_string(count));
+}
+
 bool LanguageManager::ContainsKey(const std::string& languageID) const { return m_LanguageDic.count(languageID) > 0; }
 
 }  // namespace quelt

@@ -39,6 +39,11 @@ public:
     std::string GetLanguage(const std::string& languageID) const;
     std::string GetLanguage(LanguageID languageID) const;
     bool ContainsKey(const std::string& languageID) const;
+    // A count in words: the text holds the language's plural forms separated by '|', in the order
+    // one|other (English, Spanish, French) or one|few|many (Russian); Chinese, Japanese and Korean
+    // have one form. A text with fewer forms than the language has uses its last one.
+    std::string GetPlural(LanguageID languageID, long long count) const;
+    static size_t PluralForm(int language, long long count);
 
     int m_LanguageNow = 0;
 

@@ -196,7 +196,7 @@ void Window_Game::Btn_Death() {
     UIRoot* root = UIRoot::Instance();
     if (!level || !root) return;
     int deaths = SaveInt(FormatKey(AppConst::KeyLevelDeath, level->m_LevelName));
-    root->ShowFloat(FormatKey(LanguageManager::Instance().GetLanguage(LanguageID::TxtDeathCount), std::to_string(deaths)));
+    root->ShowFloat(LanguageManager::Instance().GetPlural(LanguageID::TxtDeathCount, deaths));
 }
 
 }  // namespace quelt

@@ -118,7 +118,7 @@ echo "level 4 won with the mouse alone"
 # Level 6: the top shutter (grip 897 from the top) held shut by a pinned finger, the bottom one
 # (1683) pushed up by the left button, 330 pixels each; letting go of it with both shut contains
 # the blast.
-start_level 6 672
+start_level 6 500  # the list holds the seven unlocked rows: it scrolls a little over 500
 shut=$(travel 330)
 drag 3 540 897 540 $((897 + shut))
 up 3

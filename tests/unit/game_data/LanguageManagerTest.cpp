@@ -104,3 +104,31 @@ TEST_F(LanguageManagerTest, UnknownIdLogsAndGivesNoText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts in words take each language's plural forms; a text with fewer forms uses its last one.
+TEST_F(LanguageManagerTest, CountsTakeTheLanguagesPluralForms) {
+    GameDataManager::SetTableSource([](const std::string& name) -> std::optional<std::string> {
+        if (name != "Language") return std::nullopt;
+        return R"({"Datas":[{"Data":["302","死了{0}次","{0} time|{0} times","{0}回","{0}번",
+            "{0} vez|{0} veces","{0} fois","{0} смерть|{0} смерти|{0} смертей"]}]})";
+    });
+    struct Case { int language; long long count; const char* text; } cases[] = {
+        {2, 1, "1 time"}, {2, 0, "0 times"}, {2, 2, "2 times"}, {2, 11, "11 times"},
+        {5, 1, "1 vez"}, {5, 3, "3 veces"},
+        {6, 0, "0 fois"}, {6, 1, "1 fois"}, {6, 2, "2 fois"},
+        {7, 1, "1 смерть"}, {7, 21, "21 смерть"}, {7, 11, "11 смертей"}, {7, 2, "2 смерти"},
+        {7, 4, "4 смерти"}, {7, 12, "12 смертей"}, {7, 14, "14 смертей"}, {7, 22, "22 смерти"},
+        {7, 5, "5 смертей"}, {7, 0, "0 смертей"}, {7, 111, "111 смертей"}, {7, 101, "101 смерть"},
+        {1, 1, "死了1次"}, {3, 7, "7回"}, {4, 2, "2번"},
+    };
+    auto& lm = LanguageManager::Instance();
+    for (auto c : cases) {
+        SCOPED_TRACE(std::to_string(c.language) + ": " + std::to_string(c.count));
+        lm.InitLanguage(c.language);
+        EXPECT_EQ(lm.GetPlural(LanguageID::TxtDeathCount, c.count), c.text);
+    }
+}
+
+}  // namespace
