@@ -5,6 +5,7 @@
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/templates/Reflection.h"
+#include "engine/tween/Tweens.h"
 #include "game/core/AppConst.h"
 #include "game/core/Extension.h"
 #include "game/core/MyUtility.h"
@@ -105,7 +106,15 @@ engine::Routine LevelBase::OpenDoorAfter(float delay) {
     if (Window_Game* w = m_WindowGame.Get(); w && w->m_NextTrigger) w->m_NextTrigger->SetRaycastTarget(true);
     PlaySound(SoundName::effect_doorOpen);
     if (m_DoorClose) m_DoorClose->SetActive(false);
-    if (m_DoorOpen) m_DoorOpen->SetActive(true);
+    if (m_DoorOpen) {
+        m_DoorOpen->SetActive(true);
+        // Players waited on the open door: after a moment it pulses, inviting the tap to go on.
+        engine::Tweens::Scale(m_DoorOpen->GetTransform(), engine::Vector3{1.05f, 1.05f, 1}, 0.55f)
+            .SetDelay(1.2f)
+            .SetEase(engine::Ease::InOutSine)
+            .SetLoops(-1, engine::LoopType::Yoyo)
+            .SetTarget(this);
+    }
     MyUtility::Shake(0);
     engine::EventLog::Emit("door_opened", {{"level", m_LevelIndex}});
 }
