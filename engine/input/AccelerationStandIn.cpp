@@ -50,7 +50,7 @@ Vector3 AccelerationStandIn::Value(bool left, bool right, bool up, bool down) co
     if (IsShaking()) {
         float period = m_Settings.shakeHalfPeriod;
         int half = period > 0 ? int(std::floor((m_BurstElapsed + kEpsilon) / period)) : 0;
-        v.x += (half % 2 == 0 ? 1.f : -1.f) * m_Settings.shakeAmplitude;
+        v.y += (half % 2 == 0 ? 1.f : -1.f) * m_Settings.shakeAmplitude;
     }
     return v;
 }

@@ -11,9 +11,11 @@ class AccelerationStandIn {
 public:
     struct Settings {
         float tilt = 0.5f;               // x or y per held arrow key; z keeps the length at 1 g
-        float shakeAmplitude = 2.5f;     // g on x, alternating sign
+        // A shake is the phone jerked up and then down along its long axis, as a hand shakes it:
+        // y swings past +2.5 g and then past -2.5 g, once per burst.
+        float shakeAmplitude = 2.5f;     // g on y, alternating sign
         float shakeDuration = 0.3f;      // seconds of real time
-        float shakeHalfPeriod = 0.05f;   // seconds per sign
+        float shakeHalfPeriod = 0.15f;   // seconds per sign
         int wheelReversalsToShake = 2;   // wheel wiggled back and forth (scrolling never reverses)
         float wheelGapSeconds = 0.35f;   // longest pause between the notches of one wiggle
     };

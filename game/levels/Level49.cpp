@@ -37,7 +37,7 @@ void Level49::OnInit() {
     Bind(m_IronBall.Get(), EventTriggerType::EndDrag, [this](auto& d) { IronBallDragEnd(d); });
 
     // The ceiling clock: four 5 s cycles, a step down at the end of each, death after the fourth.
-    // It runs on after a success too; it dies with the ceiling.
+    // It runs on after a success too (stepping nothing down); it dies with the ceiling.
     Tweens::Scale(m_IronThorn->GetTransform(), 1.f, 5)
         .SetEase(Ease::Linear)
         .SetLoops(4, engine::LoopType::Yoyo)
@@ -46,6 +46,7 @@ void Level49::OnInit() {
 }
 
 void Level49::LowerCeiling() {
+    if (m_GameFinish) return;  // the clock runs on after the win, but the lifted spikes stay up
     engine::Transform* thorn = m_IronThorn->GetTransform();
     m_ThornShake.Kill();
     m_ThornShake = Tweens::NewSequence()

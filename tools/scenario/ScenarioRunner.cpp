@@ -311,8 +311,10 @@ bool ScenarioRunner::Execute(const Command& c) {
         if (!a.empty()) ParseDuration(a[0], seconds, frames);
         double t = 0;
         while (t < seconds) {
-            float sign = int(t / 0.05) % 2 == 0 ? 1.f : -1.f;
-            Input::SetAccelerationOverride(engine::Vector3{2.5f * sign, 0, -1});
+            // Up, then down, along the phone's long axis: as the shake key gives.
+            const auto& shake = Input::StandIn().GetSettings();
+            float sign = int(t / shake.shakeHalfPeriod) % 2 == 0 ? 1.f : -1.f;
+            Input::SetAccelerationOverride(engine::Vector3{0, shake.shakeAmplitude * sign, -1});
             p.Frame();
             t += p.Options().fixedFrameTime;
         }

@@ -46,34 +46,35 @@ TEST_F(Acceleration, ArrowKeysTiltAFlatDevice) {
 TEST_F(Acceleration, ShakeKeyGivesAShortAlternatingBurst) {
     Send(Key(true, SDLK_s));
     Frame();
-    EXPECT_FLOAT_EQ(Input::Acceleration().x, 2.5f);  // starts in the frame of the press
+    EXPECT_FLOAT_EQ(Input::Acceleration().y, 2.5f);  // starts in the frame of the press
     Send(Key(false, SDLK_s));
-    std::vector<float> xs = {2.5f};
+    std::vector<float> ys = {2.5f};
     for (int i = 0; i < 40; ++i) {
         Frame();
-        xs.push_back(Input::Acceleration().x);
+        ys.push_back(Input::Acceleration().y);
+        EXPECT_FLOAT_EQ(Input::Acceleration().x, 0.f);
         EXPECT_FLOAT_EQ(Input::Acceleration().z, -1.f);
     }
-    // 0.3 s at 60 fps: 18 frames, the sign flipping every 0.05 s (3 frames), then still.
+    // 0.3 s at 60 fps: 18 frames, up for 0.15 s (9 frames) and down for as long, then still.
     std::vector<float> expected;
-    for (int half = 0; half < 6; ++half)
-        for (int f = 0; f < 3; ++f) expected.push_back(half % 2 == 0 ? 2.5f : -2.5f);
-    expected.resize(xs.size(), 0.f);
-    EXPECT_EQ(xs, expected);
+    for (int half = 0; half < 2; ++half)
+        for (int f = 0; f < 9; ++f) expected.push_back(half % 2 == 0 ? 2.5f : -2.5f);
+    expected.resize(ys.size(), 0.f);
+    EXPECT_EQ(ys, expected);
 }
 
 TEST_F(Acceleration, ShakeAddsToTheTiltAndLastsTheSameRealTimeAtAnyFrameRate) {
     for (float fps : {30.f, 60.f, 144.f}) {
         Restart();
-        Send(Key(true, SDLK_RIGHT));
+        Send(Key(true, SDLK_UP));
         Send(Key(true, SDLK_s));
         float dt = 1.f / fps;
         int frames = 0;
         for (int i = 0; i < 200; ++i) {
             Frame(dt);
-            float x = Input::Acceleration().x;
-            if (std::fabs(x - 0.5f) < 1e-4f) break;
-            EXPECT_NEAR(std::fabs(x - 0.5f), 2.5f, 1e-4) << fps << " fps";
+            float y = Input::Acceleration().y;
+            if (std::fabs(y - 0.5f) < 1e-4f) break;
+            EXPECT_NEAR(std::fabs(y - 0.5f), 2.5f, 1e-4) << fps << " fps";
             ++frames;
         }
         EXPECT_NEAR(frames * dt, 0.3f, dt + 1e-4f) << fps << " fps";
@@ -91,7 +92,7 @@ TEST_F(Acceleration, QuickWheelWiggleShakesButScrollingDoesNot) {
     Send(Wheel(0, 1));
     Frame();
     EXPECT_TRUE(Input::StandIn().IsShaking());
-    EXPECT_FLOAT_EQ(Input::Acceleration().x, 2.5f);
+    EXPECT_FLOAT_EQ(Input::Acceleration().y, 2.5f);
 
     struct Case {
         const char* what;
@@ -192,17 +193,17 @@ TEST(AccelerationStandInUnit, SettingsShapeTheBurst) {
     s.shakeHalfPeriod = 0.1f;
     AccelerationStandIn standIn(s);
     standIn.Shake();
-    std::vector<float> xs;
+    std::vector<float> ys;
     for (int i = 0; i < 6; ++i) {
-        xs.push_back(standIn.Value(false, false, false, false).x);
+        ys.push_back(standIn.Value(false, false, false, false).y);
         standIn.Advance(0.05f);
     }
-    EXPECT_EQ(xs, (std::vector<float>{1, 1, -1, -1, 0, 0}));
+    EXPECT_EQ(ys, (std::vector<float>{1, 1, -1, -1, 0, 0}));
     // A new shake mid-burst starts over.
     standIn.Shake();
     standIn.Advance(0.15f);
     standIn.Shake();
-    EXPECT_EQ(standIn.Value(false, false, false, false).x, 1.f);
+    EXPECT_EQ(standIn.Value(false, false, false, false).y, 1.f);
 }
 
 }  // namespace

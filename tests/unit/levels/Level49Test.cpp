@@ -59,6 +59,8 @@ TEST_F(Level49Test, FourFullSmashesOpenTheDoorAndLiftTheSpikes) {
     ExpectWon(level);
     ShakeOnce();
     EXPECT_EQ(level->m_CrashCount, 4) << "nothing counts once the door is open";
+    Seconds(6);  // past the clock's next step
+    EXPECT_FLOAT_EQ(ThornY(), 700) << "the lifted spikes stay up, clear of the open doorway";
 }
 
 TEST_F(Level49Test, HookingTheBallFirstAndLockingTheChainAfterAlsoSwings) {
