@@ -14,6 +14,7 @@ using engine::Vector2;
 
 namespace {
 constexpr float kTrayBelow = -175;
+constexpr float kLifted = 1.15f;  // scale of a ball being carried
 
 bool InTray(Vector2 p) { return p.y < kTrayBelow; }
 
@@ -67,6 +68,8 @@ void Level52::PointerDown(engine::PointerEventData& data, int index) {
     engine::Image* ball = balls[size_t(index)].Get();
     ball->SetFillAmount(1);
     ball->GetTransform()->SetAsLastSibling();
+    // Lifted off the tray while carried: it grows a little and loses its shadow.
+    Tweens::Scale(ball->GetTransform(), kLifted, 0.08f).SetTarget(ball->GetTransform());
     ballPos = ball->GetRectTransform()->GetAnchoredPosition();
     PointerInDoor(data.position, originPos);
     inActiveShadow = index;
@@ -108,6 +111,7 @@ void Level52::Arrived(int ball) {
     engine::Image* image = balls[size_t(ball)].Get();
     Vector2 at = image->GetRectTransform()->GetAnchoredPosition();
     image->SetRaycastTarget(true);
+    Tweens::Scale(image->GetTransform(), 1.f, 0.08f).SetTarget(image->GetTransform());
     if (InTray(at)) {
         image->SetFillAmount(1);
         if (size_t(ball) < shadows.size()) shadows[size_t(ball)]->SetActive(true);
