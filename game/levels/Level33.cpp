@@ -41,6 +41,8 @@ void Level33::Reflect(engine::Reflector& r) {
     r.Required("m_Canvas", m_Canvas);
     r.Required("m_LeftBasket", m_LeftBasket);
     r.Required("m_RightBasket", m_RightBasket);
+    r.Required("m_LeftTag", m_LeftTag);
+    r.Required("m_RightTag", m_RightTag);
     r.Required("m_ScissorRight", m_ScissorRight);
     r.Required("m_ScissorLeft", m_ScissorLeft);
     r.Required("m_CrashEffect", m_CrashEffect);
@@ -147,10 +149,12 @@ void Level33::FruitDragEnd(int i) {
 void Level33::IsSuccee() {
     // Reached from the settle wait: a drop judged after another one settled the attempt does nothing.
     if (m_GameFinish) return;
-    float left = m_LeftBasket->GetLocalPosition().y + float(m_LeftWeight - m_LeftWeightLast) * -kSinkPerWeight;
-    engine::Tweens::LocalMoveY(m_LeftBasket.Get(), left, 0.1f);
-    float right = m_RightBasket->GetLocalPosition().y + float(m_RightWeight - m_RightWeightLast) * -kSinkPerWeight;
-    engine::Tweens::LocalMoveY(m_RightBasket.Get(), right, 0.1f);
+    float leftBy = float(m_LeftWeight - m_LeftWeightLast) * -kSinkPerWeight;
+    float rightBy = float(m_RightWeight - m_RightWeightLast) * -kSinkPerWeight;
+    engine::Tweens::LocalMoveY(m_LeftBasket.Get(), m_LeftBasket->GetLocalPosition().y + leftBy, 0.1f);
+    engine::Tweens::LocalMoveY(m_LeftTag.Get(), m_LeftTag->GetLocalPosition().y + leftBy, 0.1f);
+    engine::Tweens::LocalMoveY(m_RightBasket.Get(), m_RightBasket->GetLocalPosition().y + rightBy, 0.1f);
+    engine::Tweens::LocalMoveY(m_RightTag.Get(), m_RightTag->GetLocalPosition().y + rightBy, 0.1f);
     m_LeftWeightLast = m_LeftWeight;
     m_RightWeightLast = m_RightWeight;
     if (m_RightWeight >= kTooHeavy || m_LeftWeight >= kTooHeavy) GameOver();

@@ -58,6 +58,8 @@ public:
         m_BananaInitPoint, m_HamimelonInitPoint;
     engine::Ref<engine::RectTransform> m_Canvas;
     engine::Ref<engine::RectTransform> m_LeftBasket, m_RightBasket;
+    // The baskets' "14" tags ride with them but are drawn over the fruit inside.
+    engine::Ref<engine::RectTransform> m_LeftTag, m_RightTag;
     engine::Ref<engine::RectTransform> m_ScissorRight, m_ScissorLeft;
     engine::Ref<engine::Image> m_CrashEffect;
 
