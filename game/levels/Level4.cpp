@@ -18,6 +18,7 @@ void Level4::Reflect(engine::Reflector& r) {
     r.Required("m_Rope2", m_Rope2);
     r.Required("m_Rope3", m_Rope3);
     r.Required("m_Thorn", m_Thorn);
+    r.Required("m_StepDone", m_StepDone);
 }
 
 void Level4::OnInit() {
@@ -112,6 +113,7 @@ void Level4::RopeDragEnd(int rope) {
     }
 
     Pulled(rope) = false;
+    ShowStepsDone();
     if (m_IndexState == 0 || m_IndexState == 1)
         for (int i = 1; i <= 3; ++i) Grip(i)->SetRaycastTarget(false);
     // The rope springs back; the verdict is carried out when it arrives. The spring dies with the rope.
@@ -121,6 +123,14 @@ void Level4::RopeDragEnd(int rope) {
         if (m_IndexState == 1) GameOver();
         else if (m_IndexState == 0) Success(0);
     });
+}
+
+void Level4::ShowStepsDone() {
+    // A sealed wrong verdict lights nothing more: the mark answers correct pulls only.
+    if (m_IndexState == 1) return;
+    const bool done[] = {m_isFirstOver, m_isSecondOver, m_isThirdlyOver, m_isFourthlyOver};
+    for (size_t i = 0; i < m_StepDone.size() && i < 4; ++i)
+        if (done[i]) m_StepDone[i]->SetEnabled(true);
 }
 
 void Level4::GameOver() {

@@ -1,6 +1,9 @@
 #pragma once
 // Level 4: the three ropes. The ropes must be pulled in a fixed order, the last two steps with two
 // ropes held at once; any wrong touch seals the verdict and the next release drops the thorns.
+// Each step done lights its row's socket on the plaque, so every correct pull is answered.
+#include <vector>
+
 #include "engine/tween/Tween.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
@@ -31,6 +34,7 @@ public:
     engine::Ref<engine::Image> m_Rope1Trigger, m_Rope2Trigger, m_Rope3Trigger;
     engine::Ref<engine::RectTransform> m_Rope1, m_Rope2, m_Rope3;
     engine::Ref<engine::RectTransform> m_Thorn;
+    std::vector<engine::Ref<engine::Image>> m_StepDone;  // the plaque's four step marks, top row first
 
     bool m_isSuccessDragRope1 = false, m_isSuccessDragRope2 = false, m_isSuccessDragRope3 = false;
     bool m_isDragingRope1 = false, m_isDragingRope2 = false, m_isDragingRope3 = false;
@@ -42,6 +46,7 @@ private:
     void RopeDrag(int rope, engine::PointerEventData& data);
     void RopeDragEnd(int rope);
     bool TouchIsWrong(int rope) const;
+    void ShowStepsDone();
     void Fail() { m_IndexState = 1; }
     // A wrong touch is final: nothing after it turns the verdict into a win.
     void Win() {

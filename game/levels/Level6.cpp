@@ -106,9 +106,9 @@ void Level6::TopSheetDrag(engine::PointerEventData& data) {
     PlayDragSound();
     if (data.delta.y >= 0) return;
     engine::Vector3 p = m_TopSheet->GetLocalPosition();
-    if (p.y + data.delta.y <= 1) {
+    if (p.y + data.delta.y <= kTopShut + 1) {
         m_isSuccessDragTopSheet = true;
-        m_TopSheet->SetLocalPosition({0, 0, 0});
+        m_TopSheet->SetLocalPosition({0, kTopShut, 0});
     } else {
         m_TopSheet->SetLocalPosition({p.x, p.y + data.delta.y, 0});
     }
@@ -118,9 +118,9 @@ void Level6::ButtomSheetDrag(engine::PointerEventData& data) {
     PlayDragSound();
     if (data.delta.y <= 0) return;
     engine::Vector3 p = m_ButtomSheet->GetLocalPosition();
-    if (p.y + data.delta.y >= -1) {
+    if (p.y + data.delta.y >= kButtomShut - 1) {
         m_isSuccessDragButtomSheet = true;
-        m_ButtomSheet->SetLocalPosition({0, 0, 0});
+        m_ButtomSheet->SetLocalPosition({0, kButtomShut, 0});
     } else {
         m_ButtomSheet->SetLocalPosition({p.x, p.y + data.delta.y, 0});
     }

@@ -16,6 +16,9 @@ class Level6 : public LevelBase {
 public:
     static constexpr float kTimer = 20;  // seconds to the blast
     static constexpr float kTopRest = 313, kButtomRest = -313;
+    // Where each sheet stops and counts as shut: its closing edge (half its 320 height from its
+    // centre) on the bomb's middle line, where the two visibly meet.
+    static constexpr float kTopShut = 160, kButtomShut = -160;
     static constexpr float kFallTo = -560;  // local y the dropped scissors fall to
     static constexpr float kFallSpeed = 350;
     static constexpr float kGripX = 302, kGripY = 155;  // the scissors' grip at rest

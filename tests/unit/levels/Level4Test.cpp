@@ -1,5 +1,7 @@
 #include "game/levels/Level4.h"
 
+#include <string>
+
 #include "engine/anim/TemplateAnimation.h"
 #include "game/core/AppConst.h"
 #include "tests/support/LevelTest.h"
@@ -39,6 +41,12 @@ public:
         Let(0, first);
         Let(1, second);
     }
+    // The plaque's step marks lit, top row first, as a string of 0s and 1s ("1100": two steps done).
+    std::string StepsLit() const {
+        std::string lit;
+        for (auto& m : level->m_StepDone) lit += m->IsEnabled() ? '1' : '0';
+        return lit;
+    }
     void FirstTwoSteps() {
         PullAndLet(2);
         PullAndLet(1);
@@ -73,13 +81,23 @@ TEST_F(Level4Test, TheFullOrderWithTwoFingersOpensTheDoor) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        FirstTwoSteps();
+        EXPECT_EQ(StepsLit(), "0000");
+        PullAndLet(2);
+        EXPECT_EQ(StepsLit(), "1000") << "each correct step lights its row";
+        PullAndLet(1);
+        EXPECT_EQ(StepsLit(), "1100");
         EXPECT_TRUE(level->m_isSecondOver);
-        Pair(c.step3First, c.step3Second);
+        Pull(0, c.step3First);
+        Pull(1, c.step3Second);
+        Let(0, c.step3First);
+        EXPECT_EQ(StepsLit(), "1100") << "half a pair is not a step";
+        Let(1, c.step3Second);
+        EXPECT_EQ(StepsLit(), "1110");
         Seconds(0.6f);
         EXPECT_TRUE(level->m_isThirdlyOver);
         EXPECT_EQ(level->IndexState(), -1);
         Pair(c.step4First, c.step4Second);
+        EXPECT_EQ(StepsLit(), "1111");
         EXPECT_EQ(level->IndexState(), 0);
         EXPECT_EQ(Count("success"), c.atOnce ? 1 : 0);
         Seconds(0.6f);
@@ -125,6 +143,7 @@ TEST_F(Level4Test, WrongPullsDropTheThornsWhenTheRopeIsBack) {
 TEST_F(Level4Test, HarmlessTouchesInTheFirstSteps) {
     PullAndLet(2, 100);  // short of the mark: not yet step 1
     EXPECT_FALSE(level->m_isFirstOver);
+    EXPECT_EQ(StepsLit(), "0000");
     PullAndLet(2);
     PullAndLet(1, 100);
     EXPECT_FALSE(level->m_isSecondOver);
@@ -144,6 +163,7 @@ TEST_F(Level4Test, AWrongTouchIsFinalEvenWhenTheLastPairCompletes) {
     Let(0, 2);  // this release would complete the order
     Seconds(1);
     EXPECT_EQ(level->IndexState(), 1);
+    EXPECT_EQ(StepsLit(), "1110") << "a lost attempt lights no more steps";
     ExpectDied(level);
     Release(2, Grip(1));
     Seconds(1);

@@ -42,6 +42,12 @@ public:
         Release(0, button);
         return level->SumTime() - before;
     }
+    void ReachTimeUp() {
+        for (int i = 0; i < 12 && !level->IsTimeUp(); ++i) HoldWhileOut(2);
+        ASSERT_TRUE(level->IsTimeUp());
+        Seconds(0.6f);  // the saw has gone
+    }
+    Vector2 Rose() const { return WorldOf(level->m_Handle.Get()); }  // the handle turns about its rose
     Level5* level = nullptr;
     Vector2 button, handle;
 };
@@ -92,7 +98,8 @@ TEST_F(Level5Test, Deaths) {
              t.Press(0, WorldOf(t.level->m_GuillotineTrigger.Get()));
          }},
         {"touching the saw", true, [](Level5Test& t) { t.Press(0, WorldOf(t.level->m_CircularSawTrigger.Get()) + Vector2{60, 60}); }},
-        {"pressing the handle too early", true, [](Level5Test& t) { t.Press(0, t.handle + Vector2{-90, 0}); }},
+        // The left of the handle's rose, which the saw does not cover.
+        {"pressing the handle too early", true, [](Level5Test& t) { t.Press(0, t.Rose() + Vector2{-45, 0}); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,6 +112,34 @@ TEST_F(Level5Test, Deaths) {
             Seconds(0.4f);
             EXPECT_FLOAT_EQ(level->m_CircularSaw->GetLocalPosition().x, -140) << "the saw lunges";
         }
+    }
+}
+
+TEST_F(Level5Test, TheGaugeIsDrawnLitWhileItFills) {
+    // The gauge is not a control, but it must not wear the greyed-out tint of a disabled one.
+    engine::Graphic* frame = level->m_TimeUpSlider->GetTargetGraphic();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetTransitionTint(), engine::Color::White());
+    HoldWhileOut(1);
+    Frames(2);
+    EXPECT_GT(level->m_TimeUpSlider->GetValue(), 0.2f);
+    EXPECT_EQ(frame->GetTransitionTint(), engine::Color::White());
+}
+
+TEST_F(Level5Test, TheDrawnHandleTakesTheTapOnItsRoseAndItsLever) {
+    struct Case {
+        const char* name;
+        Vector2 fromRose;  // the drawn rose is 56 units round; the lever reaches 126 to the right
+    };
+    const Case cases[] = {{"the rose's middle", {0, 0}}, {"the rose's left edge", {-48, 0}}, {"the lever", {110, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ReachTimeUp();
+        Tap(1, Rose() + c.fromRose);
+        Seconds(0.4f);
+        ExpectWon(level);
     }
 }
 

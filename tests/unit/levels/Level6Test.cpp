@@ -1,5 +1,6 @@
 #include "game/levels/Level6.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/core/AppConst.h"
@@ -35,23 +36,42 @@ public:
     Level6* level = nullptr;
 };
 
+// World y of a sheet's closing edge (the top sheet's lower edge, the bottom sheet's upper edge).
+float ClosingEdge(const engine::RectTransform* sheet, bool top) {
+    engine::Vector3 c[4];
+    sheet->GetWorldCorners(c);
+    float lo = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), hi = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+    return top ? lo : hi;
+}
+
 TEST_F(Level6Test, BothShuttersHeldClosedTogetherContainTheBlast) {
     struct Case {
         const char* name;
+        float beyond;   // how far each finger goes past the point where the shutters meet
         bool topFirst;  // which finger lets go first
     };
-    for (Case c : {Case{"top let go first", true}, Case{"bottom let go first", false}}) {
+    const Case cases[] = {
+        {"stopped where they meet, top let go first", 0, true},
+        {"stopped where they meet, bottom let go first", 0, false},
+        {"pushed on past the meeting point", 170, true},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         Vector2 top = TopGrip(), bottom = ButtomGrip();
-        DragAndHold(0, top, top + Vector2{0, -330}, 8 * kFrame);
-        EXPECT_EQ(level->m_TopSheet->GetLocalPosition(), engine::Vector3(0, 0, 0)) << "snaps shut at the middle";
-        DragAndHold(1, bottom, bottom + Vector2{0, 330}, 8 * kFrame);
-        EXPECT_EQ(level->m_ButtomSheet->GetLocalPosition(), engine::Vector3(0, 0, 0));
+        // The gap the picture shows between the two closing edges at rest; each closes half of it.
+        float gap = ClosingEdge(level->m_TopSheet.Get(), true) - ClosingEdge(level->m_ButtomSheet.Get(), false);
+        ASSERT_GT(gap, 100) << "the bomb shows between the shutters at rest";
+        float travel = gap / 2 + c.beyond;
+        DragAndHold(0, top, top + Vector2{0, -travel}, 8 * kFrame);
+        EXPECT_EQ(level->m_TopSheet->GetLocalPosition(), engine::Vector3(0, Level6::kTopShut, 0)) << "stops where it meets the other";
+        DragAndHold(1, bottom, bottom + Vector2{0, travel}, 8 * kFrame);
+        EXPECT_EQ(level->m_ButtomSheet->GetLocalPosition(), engine::Vector3(0, Level6::kButtomShut, 0));
+        EXPECT_NEAR(ClosingEdge(level->m_TopSheet.Get(), true), ClosingEdge(level->m_ButtomSheet.Get(), false), 1) << "shut is where the edges meet";
         EXPECT_TRUE(Played("effect_dragBoard"));
-        if (c.topFirst) Release(0, top + Vector2{0, -330});
-        else Release(1, bottom + Vector2{0, 330});
+        if (c.topFirst) Release(0, top + Vector2{0, -travel});
+        else Release(1, bottom + Vector2{0, travel});
         EXPECT_EQ(Count("success"), 1);
         for (auto& e : level->m_ExplosiveEffectClose) EXPECT_TRUE(e->IsEnabled());
         EXPECT_TRUE(Played("effect_smallExplode"));
@@ -62,9 +82,48 @@ TEST_F(Level6Test, BothShuttersHeldClosedTogetherContainTheBlast) {
     }
 }
 
+TEST_F(Level6Test, ShuttersStoppedShortOfMeetingDoNotCount) {
+    Vector2 top = TopGrip(), bottom = ButtomGrip();
+    float gap = ClosingEdge(level->m_TopSheet.Get(), true) - ClosingEdge(level->m_ButtomSheet.Get(), false);
+    float travel = gap / 2 - 12;  // a visible slit left between them
+    DragAndHold(0, top, top + Vector2{0, -travel}, 8 * kFrame);
+    DragAndHold(1, bottom, bottom + Vector2{0, travel}, 8 * kFrame);
+    Release(0, top + Vector2{0, -travel});
+    Release(1, bottom + Vector2{0, travel});
+    Seconds(0.3f);
+    EXPECT_EQ(Count("success") + Count("failure"), 0);
+    EXPECT_FLOAT_EQ(level->m_TopSheet->GetLocalPosition().y, Level6::kTopRest);
+    EXPECT_FLOAT_EQ(level->m_ButtomSheet->GetLocalPosition().y, Level6::kButtomRest);
+}
+
+TEST_F(Level6Test, ShutShuttersCoverTheWholeBomb) {
+    Vector2 top = TopGrip(), bottom = ButtomGrip();
+    DragAndHold(0, top, top + Vector2{0, -400}, 8 * kFrame);
+    DragAndHold(1, bottom, bottom + Vector2{0, 400}, 8 * kFrame);
+    float upper = 0, lower = 0;
+    {
+        engine::Vector3 c[4];
+        level->m_TopSheet->GetWorldCorners(c);
+        upper = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+        level->m_ButtomSheet->GetWorldCorners(c);
+        lower = std::min({c[0].y, c[1].y, c[2].y, c[3].y});
+    }
+    engine::Transform* bomb = level->m_TopSheet->GetParent();
+    for (const char* part : {"Sticks", "Clock", "LineGood"}) {
+        SCOPED_TRACE(part);
+        auto* rt = dynamic_cast<engine::RectTransform*>(bomb->Find(part));
+        ASSERT_NE(rt, nullptr);
+        engine::Vector3 c[4];
+        rt->GetWorldCorners(c);
+        EXPECT_LE(std::max({c[0].y, c[1].y, c[2].y, c[3].y}), upper);
+        EXPECT_GE(std::min({c[0].y, c[1].y, c[2].y, c[3].y}), lower);
+    }
+}
+
 TEST_F(Level6Test, AShutterLetGoAloneSpringsBackAndCannotBeGrabbedOnTheWay) {
     Vector2 top = TopGrip();
     DragAndHold(0, top, top + Vector2{0, -330}, 8 * kFrame);
+    EXPECT_EQ(level->m_TopSheet->GetLocalPosition(), engine::Vector3(0, Level6::kTopShut, 0));
     Release(0, top + Vector2{0, -330});
     EXPECT_FALSE(level->m_TopSheetTrigger->IsEnabled());
     Seconds(0.25f);

@@ -73,9 +73,9 @@ TEST_F(MouseTwoFingerTest, Level6BothShuttersHeldWithAPinnedFingerAndTheLeftButt
         ASSERT_NE(level, nullptr);
         Vector2 top = WorldOf(level->m_TopSheetTrigger.Get()), bottom = WorldOf(level->m_ButtomSheetTrigger.Get());
         PinAndPull(top, top + Vector2{0, -330}, ctrl);
-        EXPECT_EQ(level->m_TopSheet->GetLocalPosition(), engine::Vector3(0, 0, 0)) << "the pinned finger holds it shut";
+        EXPECT_EQ(level->m_TopSheet->GetLocalPosition(), engine::Vector3(0, Level6::kTopShut, 0)) << "the pinned finger holds it shut";
         MouseDragAndHold(kLeft, bottom, bottom + Vector2{0, 330}, 8 * kFrame);
-        EXPECT_EQ(level->m_ButtomSheet->GetLocalPosition(), engine::Vector3(0, 0, 0));
+        EXPECT_EQ(level->m_ButtomSheet->GetLocalPosition(), engine::Vector3(0, Level6::kButtomShut, 0));
         EXPECT_EQ(Count("success"), 0);
         MouseUp(kLeft, bottom + Vector2{0, 330});
         EXPECT_EQ(Count("success"), 1);
