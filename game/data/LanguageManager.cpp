@@ -92,6 +92,23 @@ size_t LanguageManager::PluralForm(int language, long long count) {
     }
 }
 
+std::string LanguageManager::FormatDateTime(const std::tm& t, int language) {
+    char buf[96];
+    int y = t.tm_year + 1900, mo = t.tm_mon + 1, d = t.tm_mday, h = t.tm_hour, mi = t.tm_min, s = t.tm_sec;
+    int h12 = h % 12 == 0 ? 12 : h % 12;
+    switch (language) {
+        case 2: std::snprintf(buf, sizeof buf, "%d/%d/%d %d:%02d:%02d %s", mo, d, y, h12, mi, s, h < 12 ? "AM" : "PM"); break;
+        case 4:
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %s %d:%02d:%02d", y, mo, d, h < 12 ? "오전" : "오후", h12, mi, s);
+            break;
+        case 5:
+        case 6: std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", d, mo, y, h, mi, s); break;
+        case 7: std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d:%02d", d, mo, y, h, mi, s); break;
+        default: std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %d:%02d:%02d", y, mo, d, h, mi, s); break;
+    }
+    return buf;
+}
+
 std::string LanguageManager::GetPlural(LanguageID languageID, long long count) const {
     std::string text = GetLanguage(languageID);
     size_t form = PluralForm(m_LanguageNow, count);

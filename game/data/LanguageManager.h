@@ -3,6 +3,7 @@
 //   1 Simplified Chinese, 2 English, 3 Japanese, 4 Korean, 5 Spanish, 6 French, 7 Russian.
 // Language 0 shows each text's id. The choice is the saved one when it names a language (1..7),
 // else the system language.
+#include <ctime>
 #include <string>
 #include <unordered_map>
 
@@ -44,6 +45,9 @@ public:
     // have one form. A text with fewer forms than the language has uses its last one.
     std::string GetPlural(LanguageID languageID, long long count) const;
     static size_t PluralForm(int language, long long count);
+    // A date and time in the language's usual general form (short date, long time), e.g.
+    // "12/25/2026 3:04:05 PM" in English, "25.12.2026 15:04:05" in Russian.
+    static std::string FormatDateTime(const std::tm& local, int language);
 
     int m_LanguageNow = 0;
 

@@ -33,14 +33,12 @@ void Click() {
     if (SoundManager* s = SoundManager::Instance()) s->PlayEffect(SoundName::effect_click, 1);
 }
 
-// The local date and time, short date then long time, as the system's general format shows it.
+// The local date and time in the general form of the player's language.
 std::string NowText() {
     std::time_t t = std::time(nullptr);
     std::tm local{};
     localtime_r(&t, &local);
-    char buf[64];
-    std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S", &local);
-    return buf;
+    return LanguageManager::FormatDateTime(local, LanguageManager::Instance().m_LanguageNow);
 }
 }  // namespace
 

@@ -132,3 +132,28 @@ TEST_F(LanguageManagerTest, CountsTakeTheLanguagesPluralForms) {
 }
 
 }  // namespace
+
+namespace {
+
+// The failure window's time stamp reads in each language's usual order.
+TEST(LanguageDateTime, EachLanguageWritesItsUsualForm) {
+    std::tm afternoon{};
+    afternoon.tm_year = 2026 - 1900, afternoon.tm_mon = 11, afternoon.tm_mday = 5;
+    afternoon.tm_hour = 15, afternoon.tm_min = 4, afternoon.tm_sec = 9;
+    std::tm midnight = afternoon;
+    midnight.tm_hour = 0;
+    struct Case { int language; const std::tm* at; const char* text; } cases[] = {
+        {1, &afternoon, "2026/12/05 15:04:09"},
+        {2, &afternoon, "12/5/2026 3:04:09 PM"},
+        {2, &midnight, "12/5/2026 12:04:09 AM"},
+        {3, &afternoon, "2026/12/05 15:04:09"},
+        {4, &afternoon, "2026-12-05 오후 3:04:09"},
+        {4, &midnight, "2026-12-05 오전 12:04:09"},
+        {5, &afternoon, "05/12/2026 15:04:09"},
+        {6, &midnight, "05/12/2026 00:04:09"},
+        {7, &afternoon, "05.12.2026 15:04:09"},
+    };
+    for (auto c : cases) EXPECT_EQ(LanguageManager::FormatDateTime(*c.at, c.language), c.text) << c.language;
+}
+
+}  // namespace
