@@ -99,8 +99,8 @@ void LevelTest::SetUp() {
 
     engine::PlayerOptions options;
     options.headless = true;
-    options.width = 1080;
-    options.height = 1920;
+    options.width = m_ScreenWidth;
+    options.height = m_ScreenHeight;
     // A fresh player is a fresh engine: input, screen, services and the event log start anew.
     options.settings.persistentDataPath = g.root.string();
     options.settings.streamingAssetsPath = std::string(QUELT_BUILD_DIR) + "/StreamingAssets";
@@ -284,6 +284,8 @@ void LevelTest::Shake(float seconds, float strength) {
 }
 
 // ---- what the player sees and keeps
+
+bool LevelTest::Screenshot(const std::string& path) const { return m_Game->player->Screenshot(path); }
 
 bool LevelTest::DoorOpen(const LevelBase* level) {
     return level && level->m_DoorOpen && level->m_DoorOpen->ActiveInHierarchy() && level->m_DoorClose &&

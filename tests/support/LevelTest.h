@@ -40,6 +40,8 @@ public:
     // Public, so that tables of cases can play through a reference to the test.
     LevelTest();
     ~LevelTest() override;
+    // The screen the next SetUp starts the player on; the reference phone unless a test says.
+    void SetScreen(int width, int height) { m_ScreenWidth = width, m_ScreenHeight = height; }
     void SetUp() override;
     void TearDown() override;
 
@@ -117,6 +119,8 @@ public:
     void ExpectDied(const LevelBase* level, int deaths = 1, Where where = Where::current());
     // A key of the save file as written on disk ("" when absent or unreadable).
     std::string SaveOnDisk(const std::string& key) const;
+    // The screen as the player sees it now, written as a PNG; false if it could not be.
+    bool Screenshot(const std::string& path) const;
     // Events of the game's event log since Open: "success", "failure", "door_opened", ...
     int Count(const std::string& event) const;
     // One-shot sounds started since Open, by clip name.
@@ -136,6 +140,8 @@ public:
 private:
     struct Game;
     std::unique_ptr<Game> m_Game;
+    int m_ScreenWidth = 1080;
+    int m_ScreenHeight = 1920;
 };
 
 }  // namespace quelt::testing
