@@ -101,6 +101,15 @@ void Toggle::Set(bool on, bool notify) {
     }
 }
 
+void Toggle::Awake() {
+    Selectable::Awake();
+    if (ToggleGroup* g = m_Group.Get()) {
+        g->Register(this);
+        if (m_IsOn) g->NotifyOn(this);
+    }
+    UpdateGraphic();
+}
+
 void Toggle::UpdateGraphic() {
     if (Graphic* g = m_Graphic.Get()) g->SetEnabled(m_IsOn);
 }

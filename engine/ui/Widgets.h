@@ -84,6 +84,8 @@ public:
     ToggleGroup* GetGroup() const { return m_Group.Get(); }
     void SetGroup(ToggleGroup* g);
 
+    // A group and a state set by a template take effect as SetGroup would give them.
+    void Awake() override;
     void OnPointerClick(PointerEventData&) override;
     void OnDestroy() override;
 

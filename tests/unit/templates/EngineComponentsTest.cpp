@@ -112,4 +112,30 @@ TEST(EngineComponents, GraphicsFromATemplateTakeTouchesOnlyWhenTheySaySo) {
     EXPECT_TRUE(copy->GetComponent<Image>()->GetRaycastTarget()) << "a copy goes through the template path";
 }
 
+// A choice group built by a template: its toggles join the group named in their m_Group, so one
+// on switches the others off, and each toggle's mark shows only while it is on.
+TEST(EngineComponents, TogglesFromATemplateJoinTheirGroup) {
+    Engine engine(std::make_unique<ManualClock>());
+    RegisterEngineComponents();
+    json doc = json::parse(R"({ "name": "Root", "components": [ { "type": "ToggleGroup" } ], "children": [
+        { "name": "A", "components": [ { "type": "Image" }, { "type": "Toggle", "fields": {
+            "m_Group": "", "m_Graphic": "A/Mark", "m_IsOn": true } } ],
+          "children": [ { "name": "Mark", "components": [ { "type": "Image" } ] } ] },
+        { "name": "B", "components": [ { "type": "Image" }, { "type": "Toggle", "fields": {
+            "m_Group": "", "m_Graphic": "B/Mark" } } ],
+          "children": [ { "name": "Mark", "components": [ { "type": "Image" } ] } ] } ] })");
+    ASSERT_TRUE(Templates::Validate(doc, TemplateContext{}, "t.json").empty());
+    GameObject* root = Templates::Instantiate(doc, nullptr, TemplateContext{});
+    ASSERT_TRUE(root);
+    auto toggle = [&](const char* name) { return root->GetTransform()->Find(name)->GetGameObject()->GetComponent<Toggle>(); };
+    auto mark = [&](const char* name) { return toggle(name)->GetGraphic()->IsEnabled(); };
+    EXPECT_TRUE(mark("A"));
+    EXPECT_FALSE(mark("B")) << "a toggle starting off hides its mark";
+    toggle("B")->SetIsOn(true);
+    EXPECT_FALSE(toggle("A")->GetIsOn()) << "the group switched the other toggle off";
+    EXPECT_FALSE(mark("A"));
+    EXPECT_TRUE(mark("B"));
+    ASSERT_EQ(root->GetComponent<ToggleGroup>()->ActiveToggles().size(), 1u);
+}
+
 }  // namespace
