@@ -225,6 +225,28 @@ bool ScenarioRunner::Execute(const Command& c) {
             p.Advance(seconds);
         return true;
     }
+    if (v == "wait-until") {
+        // As a player watching a gauge: frame by frame until the object's local x or y has passed
+        // the value, as long as the timeout (default 30 s of game time).
+        if (a[1] != "x" && a[1] != "y") return Fail(c, "the axis must be x or y, not \"" + a[1] + "\"");
+        if (a[2] != "below" && a[2] != "above") return Fail(c, "the test must be below or above, not \"" + a[2] + "\"");
+        double timeout = 30;
+        int timeoutFrames = -1;
+        if (a.size() > 4) ParseDuration(a[4], timeout, timeoutFrames);
+        if (timeoutFrames < 0) timeoutFrames = int(timeout * 60 + 0.5);
+        const bool below = a[2] == "below";
+        const float value = f(3);
+        for (int i = 0;; ++i) {
+            GameObject* go = FindObject(a[0]);
+            if (!go) return Fail(c, "no object at \"" + a[0] + "\"");
+            engine::Vector3 at = go->GetTransform()->GetLocalPosition();
+            float got = a[1] == "x" ? at.x : at.y;
+            if (below ? got < value : got > value) return true;
+            if (i >= timeoutFrames)
+                return Fail(c, "\"" + a[0] + "\" " + a[1] + " is still " + engine::Str(got));
+            p.Frame();
+        }
+    }
     if (v == "press" || v == "move") {
         Vector2 at{f(1), flipY(f(2))};
         int id = n(0);

@@ -42,6 +42,7 @@ const std::map<std::string, Shape>& Shapes() {
         {"seed", {"i", "", false, "seed <number>"}},
         {"prepare-save", {"ss", "", false, "prepare-save <key> <value>"}},
         {"wait", {"d", "", false, "wait <seconds>|<seconds>s|<frames>f"}},
+        {"wait-until", {"sssn", "d", false, "wait-until <path> x|y below|above <value> [timeout]"}},
         {"press", {"inn", "", false, "press <pointer> <x> <y>"}},
         {"move", {"inn", "", false, "move <pointer> <x> <y>"}},
         {"release", {"i", "", false, "release <pointer>"}},

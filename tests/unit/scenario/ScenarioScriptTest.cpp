@@ -95,6 +95,8 @@ TEST(ScenarioScript, BadLinesNameTheLineAndTheUsage) {
         {"expect success level", "line 1: expect needs"},
         {"tap a b", "line 1: tap needs tap <path>"},
         {"drag X 1 2 3 4 5", "line 1: drag needs"},
+        {"wait-until Gauge/Mark y above", "line 1: wait-until needs wait-until <path> x|y below|above <value>"},
+        {"wait-until Gauge/Mark y above 200 soon", "line 1: wait-until needs"},
     };
     for (auto& c : cases) {
         Script s = ParseScript(c.text);
