@@ -142,6 +142,11 @@ void LayoutElement::Reflect(Reflector& r) {
     r.Field("m_IgnoreLayout", ignoreLayout);
 }
 
+void LayoutMark::Reflect(Reflector& r) {
+    r.Field("m_Clue", clue);
+    r.Field("m_FromOutside", fromOutside);
+}
+
 void LayoutGroup::Reflect(Reflector& r) {
     r.Field("m_PaddingLeft", m_Padding.left);
     r.Field("m_PaddingRight", m_Padding.right);
@@ -238,6 +243,7 @@ void RegisterEngineComponents() {
     reg.Register<Slider>("Slider");
     reg.Register<ScrollRect>("ScrollRect");
     reg.Register<LayoutElement>("LayoutElement");
+    reg.Register<LayoutMark>("LayoutMark");
     reg.Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");
     reg.Register<VerticalLayoutGroup>("VerticalLayoutGroup");
     reg.Register<GridLayoutGroup>("GridLayoutGroup");
