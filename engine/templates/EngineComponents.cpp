@@ -45,7 +45,12 @@ void CanvasGroup::Reflect(Reflector& r) {
     r.Field("m_IgnoreParent", m_IgnoreParent);
 }
 
-void RectMask2D::Reflect(Reflector&) {}
+void RectMask2D::Reflect(Reflector& r) {
+    r.Field("m_PaddingLeft", paddingLeft);
+    r.Field("m_PaddingRight", paddingRight);
+    r.Field("m_PaddingTop", paddingTop);
+    r.Field("m_PaddingBottom", paddingBottom);
+}
 
 void Graphic::Reflect(Reflector& r) {
     r.Field("m_Color", m_Color);
