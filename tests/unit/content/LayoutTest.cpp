@@ -47,7 +47,8 @@ struct Shape {
 const Shape kShapes[] = {{"1080x1920", {1080, 1920}}, {"1080x2340", {1080, 2340}}, {"1536x2048", {1536, 2048}}};
 
 constexpr float kSlack = 2;        // layout units a rect may pass an edge by (rounded art, rotation)
-constexpr float kMinShown = 120;   // the smallest touch target: what must show of a part reaching in
+constexpr float kMinShown = 120;
+constexpr float kReferenceHalfWidth = 540;   // the smallest touch target: what must show of a part reaching in
 
 // Keeps what the geometry needs: rects, layout, what takes touches and what draws. A picture keeps
 // its colour and ray-cast flag but no sprite; widgets and triggers keep no callbacks.
@@ -128,6 +129,21 @@ bool Draws(const GameObject* go) {
     return false;
 }
 
+// The box of an object's drawn, active subtree (itself counted as `own`).
+Box DrawnReach(const RectTransform* rt, Box own) {
+    for (int i = 0; i < rt->GetChildCount(); ++i) {
+        auto* child = dynamic_cast<const RectTransform*>(rt->GetChild(i));
+        if (!child || !child->GetGameObject()->ActiveInHierarchy()) continue;
+        Box c = BoxOf(child);
+        if (Draws(child->GetGameObject())) {
+            own.left = std::min(own.left, c.left);
+            own.right = std::max(own.right, c.right);
+        }
+        own = DrawnReach(child, own);
+    }
+    return own;
+}
+
 // The marks on the object and above it up to the level's root.
 struct Marked {
     bool clue = false, fromOutside = false;
@@ -184,6 +200,19 @@ std::vector<std::string> Check(const Transform* root, const Box& screen, float p
             (crossesOneEdge(b.left, b.right, screen.left, screen.right) ||
              crossesOneEdge(b.bottom, b.top, screen.bottom, screen.top)))
             faults.push_back("half off the screen: " + at + " (mark it LayoutMark m_FromOutside if it reaches in)");
+        // What spans the reference width (a wall, a ceiling) or crosses its side edge (an arm from
+        // the side) must reach on to the screen's edge where the screen is wider, or it ends in the
+        // air in the extra width; its drawn children count with it (a ceiling carrying side pieces).
+        if (screen.right > kReferenceHalfWidth + kSlack && draws && seen) {
+            const Box reach = DrawnReach(rt, b);
+            const bool spans = b.left <= -kReferenceHalfWidth + kSlack && b.right >= kReferenceHalfWidth - kSlack;
+            const bool leftShort = reach.left > screen.left + kSlack, rightShort = reach.right < screen.right - kSlack;
+            if ((spans && (leftShort || rightShort)) || (b.left < -kReferenceHalfWidth - kSlack && leftShort) ||
+                (b.right > kReferenceHalfWidth + kSlack && rightShort))
+                faults.push_back("ends in the wider screen's extra width: " + at + " (make it reach x " +
+                                 std::to_string(int(screen.right)) + " on both sides, or keep it inside x " +
+                                 std::to_string(int(kReferenceHalfWidth)) + ")");
+        }
         if (!touch && !marks.clue) continue;
         const char* what = touch ? "touchable" : "clue";
         if (marks.fromOutside) {
@@ -268,9 +297,12 @@ protected:
 // Faults known and being fixed in templates this check does not own: "<template> on <shape>: ... <path> ".
 // Each entry must still be seen (so it is removed once fixed).
 const char* const kKnownFaults[] = {
-    // Level 5's saw arm ends in the air on the tablet and is cut by the phones' right edge.
+    // Level 5's saw arm ends in the air on the tablet and is cut by the phones' right edge; its
+    // red and green wedges' rect passes the reference width on both sides.
     "Level5 on 1080x1920: half off the screen: /SawAll/Arm ",
     "Level5 on 1080x2340: half off the screen: /SawAll/Arm ",
+    "Level5 on 1536x2048: ends in the wider screen's extra width: /SawAll/Arm ",
+    "Level5 on 1536x2048: ends in the wider screen's extra width: /DangerMark ",
 };
 
 TEST_F(Layout, EveryLevelShowsWhatThePlayerNeedsOnEveryShape) {
@@ -313,7 +345,12 @@ TEST_F(Layout, CatchesPartsUnderTheBarOffTheScreenOrHalfCut) {
         {"the same clue on the tall phone", part({323, 720}, {260, 320}, clue), "1080x2340", ""},
         {"button under the bar", part({-440, 850}, {140, 140}, touch), "1536x2048", "touchable under the top bar"},
         {"button off the side", part({560, 0}, {140, 140}, touch), "1080x1920", "touchable not inside the screen"},
-        {"button on the tablet's extra width", part({620, 0}, {140, 140}, touch), "1536x2048", ""},
+        {"button in the tablet's extra width", part({620, 0}, {140, 140}, touch), "1536x2048",
+         "ends in the wider screen's extra width"},
+        {"button at the phone's edge", part({470, 0}, {140, 140}, touch), "1536x2048", ""},
+        // level 49's ceiling as it was: 1080 wide, so it stopped in the air on the tablet
+        {"ceiling only as wide as the phone", part({0, 1240}, {1080, 1200}, reachingClue), "1536x2048",
+         "ends in the wider screen's extra width"},
         // level 53's roller as it waited beside the 1080 width: shows on the tablet
         {"picture half off", part({850, -300}, {400, 400}, picture), "1536x2048", "half off the screen"},
         {"picture wholly off", part({1180, -300}, {400, 400}, picture), "1536x2048", ""},
