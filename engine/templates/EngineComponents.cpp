@@ -45,7 +45,12 @@ void CanvasGroup::Reflect(Reflector& r) {
     r.Field("m_IgnoreParent", m_IgnoreParent);
 }
 
-void RectMask2D::Reflect(Reflector&) {}
+void RectMask2D::Reflect(Reflector& r) {
+    r.Field("m_PaddingLeft", paddingLeft);
+    r.Field("m_PaddingRight", paddingRight);
+    r.Field("m_PaddingTop", paddingTop);
+    r.Field("m_PaddingBottom", paddingBottom);
+}
 
 void Graphic::Reflect(Reflector& r) {
     r.Field("m_Color", m_Color);
@@ -140,6 +145,11 @@ void LayoutElement::Reflect(Reflector& r) {
     r.Field("m_FlexibleWidth", flexibleWidth);
     r.Field("m_FlexibleHeight", flexibleHeight);
     r.Field("m_IgnoreLayout", ignoreLayout);
+}
+
+void LayoutMark::Reflect(Reflector& r) {
+    r.Field("m_Clue", clue);
+    r.Field("m_FromOutside", fromOutside);
 }
 
 void LayoutGroup::Reflect(Reflector& r) {
@@ -238,6 +248,7 @@ void RegisterEngineComponents() {
     reg.Register<Slider>("Slider");
     reg.Register<ScrollRect>("ScrollRect");
     reg.Register<LayoutElement>("LayoutElement");
+    reg.Register<LayoutMark>("LayoutMark");
     reg.Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");
     reg.Register<VerticalLayoutGroup>("VerticalLayoutGroup");
     reg.Register<GridLayoutGroup>("GridLayoutGroup");

@@ -127,17 +127,22 @@ void WalkNode(const Canvas& canvas, Transform* t, WalkState s,
             s.blocks = s.blocks && g->GetBlocksRaycasts();
         }
     }
+    for (Graphic* g : go->GetComponents<Graphic>()) {
+        if (!g->IsEnabled()) continue;
+        visit({g, s.alpha, s.blocks, s.hasClip, s.clip});
+    }
     bool masked = false;
     if (auto* m = go->GetComponent<RectMask2D>(); m && m->IsEnabled()) {
         Rect r = canvas.ScreenBounds(go->GetRectTransform());
+        const float k = canvas.GetScaleFactor();
+        float left = r.x + m->paddingLeft * k, bottom = r.y + m->paddingBottom * k;
+        float right = std::max(left, r.x + r.width - m->paddingRight * k);
+        float top = std::max(bottom, r.y + r.height - m->paddingTop * k);
+        r = {left, bottom, right - left, top - bottom};
         s.clip = s.hasClip ? Intersect(s.clip, r) : r;
         s.hasClip = true;
         masked = true;
         if (pushClip) pushClip(s.clip);
-    }
-    for (Graphic* g : go->GetComponents<Graphic>()) {
-        if (!g->IsEnabled()) continue;
-        visit({g, s.alpha, s.blocks, s.hasClip, s.clip});
     }
     // Copy: a visitor must not change the hierarchy, but be safe against it anyway.
     std::vector<Transform*> children = t->Children();

@@ -134,10 +134,13 @@ private:
     bool m_IgnoreParent = false;
 };
 
-// Clips drawing and ray casts below it to its rectangle (its screen bounding box when turned).
+// Clips drawing and ray casts below it to its rectangle (its screen bounding box when turned),
+// inset by the padding (layout units), so a panel's rim drawn by the object itself stays over what
+// scrolls inside. The object's own graphics are not clipped by it.
 class RectMask2D : public Behaviour {
 public:
     void Reflect(Reflector& r);
+    float paddingLeft = 0, paddingRight = 0, paddingTop = 0, paddingBottom = 0;
 };
 
 }  // namespace engine

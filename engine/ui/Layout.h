@@ -31,6 +31,17 @@ public:
     bool ignoreLayout = false;
 };
 
+// What layout checks need to know of an object that its components do not tell: that it is a clue
+// the player must be able to see, and that it reaches in past the screen's edge on purpose (a
+// background that bleeds, a ceiling coming down, a roller waiting to roll in), so only part of it
+// shows. Nothing at run time reads it; a mark covers the object's children too.
+class LayoutMark : public Behaviour {
+public:
+    void Reflect(Reflector& r);
+    bool clue = false;
+    bool fromOutside = false;
+};
+
 class LayoutGroup : public Behaviour {
 public:
     void Reflect(Reflector& r);

@@ -79,29 +79,41 @@ void UIRoot::Init() {
     if (m_TopText) m_TopText->SetEnabled(false);
 }
 
+UIRoot::Fit UIRoot::FitScreen(engine::Vector2 screen, engine::Vector2 ref, bool landscape) {
+    Fit fit;
+    float w = screen.x, h = screen.y;
+    float ratio = landscape ? w / h : h / w;
+    if (ratio > 1.8f) fit.upPos = 75;
+    float widthRatio = w / ref.x, heightRatio = h / ref.y;
+    if (heightRatio > widthRatio) {
+        fit.match = 0;
+        fit.adScale = widthRatio;
+        float scaleY = h / (widthRatio * ref.y);
+        fit.fullScreenScale = {1, scaleY};
+        fit.fullScreenSize = {ref.x, scaleY * ref.y};
+    } else {
+        fit.match = 1;
+        fit.adScale = heightRatio;
+        float scaleX = w / (heightRatio * ref.x);
+        fit.fullScreenScale = {scaleX, 1};
+        fit.fullScreenSize = {scaleX * ref.x, ref.y};
+    }
+    return fit;
+}
+
 void UIRoot::SetShrink() {
     float w = float(engine::Screen::Width()), h = float(engine::Screen::Height());
     m_RealScreenSize = {w, h};
     auto o = engine::Screen::Orientation();
     bool landscape = o == engine::ScreenOrientation::LandscapeLeft || o == engine::ScreenOrientation::LandscapeRight;
-    float ratio = landscape ? w / h : h / w;
-    if (ratio > 1.8f) m_UpPos = 75;
     auto* scaler = GetComponent<engine::CanvasScaler>();
     engine::Vector2 ref = scaler ? scaler->GetReferenceResolution() : engine::Vector2{1080, 1920};
-    float widthRatio = w / ref.x, heightRatio = h / ref.y;
-    if (heightRatio > widthRatio) {
-        if (scaler) scaler->SetMatchWidthOrHeight(0);
-        m_AdScale = widthRatio;
-        float scaleY = h / (widthRatio * ref.y);
-        m_FullScreenScale = {1, scaleY};
-        m_FullScreenSize = {ref.x, scaleY * ref.y};
-    } else {
-        if (scaler) scaler->SetMatchWidthOrHeight(1);
-        m_AdScale = heightRatio;
-        float scaleX = w / (heightRatio * ref.x);
-        m_FullScreenScale = {scaleX, 1};
-        m_FullScreenSize = {scaleX * ref.x, ref.y};
-    }
+    Fit fit = FitScreen({w, h}, ref, landscape);
+    if (fit.upPos > 0) m_UpPos = fit.upPos;
+    if (scaler) scaler->SetMatchWidthOrHeight(fit.match);
+    m_AdScale = fit.adScale;
+    m_FullScreenScale = fit.fullScreenScale;
+    m_FullScreenSize = fit.fullScreenSize;
 }
 
 void UIRoot::Update() {

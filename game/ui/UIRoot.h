@@ -21,6 +21,16 @@ class UIRoot : public engine::Behaviour {
 public:
     static UIRoot* Instance();
 
+    // How the reference layout fits a screen of `screen` pixels: what SetShrink publishes.
+    struct Fit {
+        float match = 1;  // the scaler's width-or-height weight
+        float adScale = 1;
+        float upPos = 0;
+        engine::Vector2 fullScreenScale{1, 1};
+        engine::Vector2 fullScreenSize{1080, 1920};
+    };
+    static Fit FitScreen(engine::Vector2 screen, engine::Vector2 reference, bool landscape);
+
     void Init();
     void SetShrink();
     void ShowClickEffect();

@@ -58,9 +58,10 @@ void Window_Game::OnInit() {
     if (!m_TopTrans) return;
     UIRoot* root = UIRoot::Instance();
     float upPos = root ? root->m_UpPos : 0;
-    engine::Vector2 p = m_TopTrans->GetAnchoredPosition();
-    m_TopTrans->SetAnchoredPosition({0, std::max(0.f, p.y - upPos)});
+    m_TopTrans->SetAnchoredPosition({0, TopBarY(m_TopTrans->GetAnchoredPosition().y, upPos)});
 }
+
+float Window_Game::TopBarY(float templateY, float upPos) { return std::max(0.f, templateY - upPos); }
 
 void Window_Game::OpenLevel(int level, const std::string& levelName) {
     if (m_NextTrigger) m_NextTrigger->SetRaycastTarget(false);

@@ -16,6 +16,8 @@ class LevelBase;
 class Window_Game : public WindowBase {
 public:
     void OnInit() override;
+    // The top bar's anchored y once a screen's UIRoot.m_UpPos has brought it down.
+    static float TopBarY(float templateY, float upPos);
     void OnClose() override;
     void OpenLevel(int level, const std::string& levelName);
     void Refresh();

@@ -5,6 +5,7 @@
 #include "engine/assets/Sprite.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Widgets.h"
 
@@ -49,7 +50,10 @@ engine::GameObject* HouseAdOverlay::MakeCanvas(const std::string& name) {
     canvas->SetSortingOrder(kSortingOrder);
     auto* scaler = go->AddComponent<engine::CanvasScaler>();
     scaler->SetReferenceResolution({1080, 1920});
-    scaler->SetMatchWidthOrHeight(0.5f);
+    // Fitted as the game fits its own screen: the whole 1080 x 1920 always shows, the spare room
+    // goes to the longer side, so the card and its close button stay on every shape.
+    const float w = float(engine::Screen::Width()), h = float(engine::Screen::Height());
+    scaler->SetMatchWidthOrHeight(w > 0 && h / w > 1920.f / 1080.f ? 0.f : 1.f);
     return go;
 }
 

@@ -220,6 +220,24 @@ TEST_F(UiFixture, RectMask2DEmitsClipRectForItsSubtreeOnly) {
     EXPECT_FALSE(dl.Commands()[1].clipped);
 }
 
+// A panel that masks its list: its own picture (the rim) draws whole, the list is cut inside the rim.
+TEST_F(UiFixture, RectMask2DPaddingInsetsTheClipButNotTheMasksOwnPicture) {
+    Image* panel = ImageBox("Panel", {0, 0}, {200, 100});
+    auto* mask = panel->GetGameObject()->AddComponent<RectMask2D>();
+    mask->paddingLeft = 10;
+    mask->paddingRight = 20;
+    mask->paddingTop = 5;
+    mask->paddingBottom = 15;
+    ImageBox("Row", {150, 0}, {200, 50}, panel->GetTransform());
+    DrawList dl;
+    canvas->BuildDrawList(dl, {1080, 1920});
+    ASSERT_EQ(dl.Commands().size(), 2u);
+    EXPECT_FALSE(dl.Commands()[0].clipped);
+    EXPECT_TRUE(dl.Commands()[1].clipped);
+    // Clip rects count rows from the top: the panel's top edge is row 910, 5 in is 915.
+    EXPECT_EQ(dl.Commands()[1].clip, (ClipRect{450, 915, 170, 80}));
+}
+
 TEST_F(UiFixture, RawImageUsesTextureAndUvRect) {
     Texture2D tex(8, 4);
     auto* raw = Box("Raw", {0, 0}, {80, 40})->AddComponent<RawImage>();
