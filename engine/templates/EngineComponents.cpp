@@ -150,6 +150,7 @@ void LayoutElement::Reflect(Reflector& r) {
 void LayoutMark::Reflect(Reflector& r) {
     r.Field("m_Clue", clue);
     r.Field("m_FromOutside", fromOutside);
+    r.Field("m_ToldApart", toldApart);
 }
 
 void LayoutGroup::Reflect(Reflector& r) {

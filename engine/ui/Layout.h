@@ -4,6 +4,7 @@
 // so that wrapped text knows its width before heights are asked): sizes are gathered bottom-up,
 // then rects are set top-down. The canvas runs it before input and drawing whenever an input
 // changed (children, their sizes or settings); moving a child by hand does not count as a change.
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -40,6 +41,9 @@ public:
     void Reflect(Reflector& r);
     bool clue = false;
     bool fromOutside = false;
+    // Parts the player tells apart (a set of keys, the pieces of each row): every part of one group
+    // must look different from the others in greyscale, so colour is never the only difference.
+    std::string toldApart;
 };
 
 class LayoutGroup : public Behaviour {
