@@ -294,31 +294,13 @@ protected:
     }
 };
 
-// Faults known and being fixed in templates this check does not own: "<template> on <shape>: ... <path> ".
-// Each entry must still be seen (so it is removed once fixed).
-const char* const kKnownFaults[] = {
-    // Level 5's saw arm ends in the air on the tablet and is cut by the phones' right edge; its
-    // red and green wedges' rect passes the reference width on both sides.
-    "Level5 on 1080x1920: half off the screen: /SawAll/Arm ",
-    "Level5 on 1080x2340: half off the screen: /SawAll/Arm ",
-    "Level5 on 1536x2048: ends in the wider screen's extra width: /SawAll/Arm ",
-    "Level5 on 1536x2048: ends in the wider screen's extra width: /DangerMark ",
-};
 
 TEST_F(Layout, EveryLevelShowsWhatThePlayerNeedsOnEveryShape) {
     std::vector<std::string> levels = Levels();
     ASSERT_GE(levels.size(), 14u) << "the bundles hold fewer level templates than expected";
-    std::set<std::string> seen;
     for (const std::string& level : levels)
         for (const Shape& shape : kShapes)
-            for (const std::string& fault : Faults(level, shape)) {
-                auto known = std::find_if(std::begin(kKnownFaults), std::end(kKnownFaults),
-                                          [&](const char* k) { return fault.rfind(k, 0) == 0; });
-                if (known != std::end(kKnownFaults)) seen.insert(*known);
-                else ADD_FAILURE() << fault;
-            }
-    for (const char* k : kKnownFaults)
-        EXPECT_TRUE(seen.count(k)) << "fixed, so no longer a known fault: remove it from the list: " << k;
+            for (const std::string& fault : Faults(level, shape)) ADD_FAILURE() << fault;
 }
 
 // The check itself, on small levels made here: each fault it must see, and the layouts it must let pass.
