@@ -8,6 +8,7 @@
 #include "game/ads/ByteDanceManager.h"
 #include "game/core/AppConst.h"
 #include "game/core/AssetBundleManager.h"
+#include "game/data/LanguageManager.h"
 #include "game/core/CoroutineManager.h"
 #include "game/core/GameManager.h"
 #include "game/data/GameDataManager.h"
@@ -105,6 +106,10 @@ void AdManager::Init() {
             if (auto* sprite = m->LoadAsset<engine::Sprite>(bundle, name)) return sprite;
         }
         return nullptr;
+    });
+    host::admob::HouseAdOverlay::SetTextSource([](const std::string& id) -> std::string {
+        const LanguageManager& language = LanguageManager::Instance();
+        return language.ContainsKey(id) ? language.GetLanguage(id) : std::string();
     });
     host::admob::MobileAds::Initialize(AppConst::AdMobID);
     m_AdmobRequest = host::admob::AdRequest::Default();

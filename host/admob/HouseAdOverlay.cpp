@@ -13,7 +13,22 @@ namespace host::admob {
 
 namespace {
 HouseAdOverlay::ArtSource g_Art;
+HouseAdOverlay::TextSource g_Text;
 int g_NextCard = 0;
+
+std::string Say(const std::string& id, const std::string& english) {
+    std::string text = g_Text ? g_Text(id) : std::string();
+    return text.empty() ? english : text;
+}
+
+// "{0}" in a text becomes the number.
+std::string WithNumber(std::string text, int n) {
+    if (size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, std::to_string(n));
+    return text;
+}
+
+const char* const kCardLineIds[] = {"511", "512", "513"};
+const char* const kCardLines[] = {"61 new ways to die", "Blades, gears and fire", "Free to play - try it now"};
 
 constexpr engine::Color kBrass{0xc9 / 255.f, 0xa2 / 255.f, 0x27 / 255.f, 1};
 constexpr engine::Color kPanel{0x23 / 255.f, 0x1f / 255.f, 0x2b / 255.f, 1};
@@ -41,6 +56,7 @@ engine::Text* Label(engine::Transform* parent, const std::string& name, const st
 }  // namespace
 
 void HouseAdOverlay::SetArtSource(ArtSource source) { g_Art = std::move(source); }
+void HouseAdOverlay::SetTextSource(TextSource source) { g_Text = std::move(source); }
 
 std::string HouseAdOverlay::CardName(int index) { return "ad_card_" + std::to_string(index + 1); }
 
@@ -65,14 +81,27 @@ void HouseAdOverlay::BuildCard(engine::RectTransform* parent, engine::Vector2 si
     if (sprite) {
         image->SetSprite(sprite);
         image->SetPreserveAspect(true);
+        // The words sit where the art leaves room for them (a 750 x 625 card): the title and the
+        // line under the picture, the word on the button, the mark in the top corner.
+        const float w = size.x, h = size.y;
+        Label(card, "Title", Say("510", "More trap doors"), int(h * 0.1f), {w * 0.9f, h * 0.12f}, {0, -h * 0.153f}, kCream)
+            ->SetBestFit(true);
+        Label(card, "Line", Say(kCardLineIds[index], kCardLines[index]), int(h * 0.064f), {w * 0.9f, h * 0.09f},
+              {0, -h * 0.27f}, {0xf0 / 255.f, 0xd3 / 255.f, 0x6b / 255.f, 1})
+            ->SetBestFit(true);
+        Label(card, "Play", Say("514", "PLAY"), int(h * 0.054f), {w * 0.3f, h * 0.085f}, {0, -h * 0.38f}, kPanel)
+            ->SetBestFit(true);
+        Label(card, "Mark", Say("515", "AD"), int(h * 0.042f), {w * 0.2f, h * 0.06f}, {w * 0.39f, h * 0.394f},
+              {0xb7 / 255.f, 0xbe / 255.f, 0xc7 / 255.f, 1})
+            ->SetBestFit(true);
         return;
     }
     // No art: a plain brass card with the message in text.
     image->SetColor(kBrass);
     engine::RectTransform* face = Child(card, "Face", {size.x - 40, size.y - 40});
     face->GetGameObject()->AddComponent<engine::Image>()->SetColor(kPanel);
-    Label(face, "Title", "More trap doors", int(size.y * 0.14f), {size.x - 80, size.y * 0.3f}, {0, size.y * 0.12f}, kCream);
-    Label(face, "Line", "Another game from the makers of this one", int(size.y * 0.07f), {size.x - 80, size.y * 0.2f},
+    Label(face, "Title", Say("510", "More trap doors"), int(size.y * 0.14f), {size.x - 80, size.y * 0.3f}, {0, size.y * 0.12f}, kCream);
+    Label(face, "Line", Say("521", "Another game from the makers of this one"), int(size.y * 0.07f), {size.x - 80, size.y * 0.2f},
           {0, -size.y * 0.16f}, kBrass);
 }
 
@@ -118,7 +147,7 @@ HouseAdOverlay* HouseAdOverlay::PlayVideo(bool rewarded, float seconds, std::fun
     button->AddOnClick([ref] {
         if (HouseAdOverlay* o = ref.Get()) o->Close();
     });
-    Label(root, "Kind", rewarded ? "Watch to the end for your reward" : "Advertisement", 40, {1000, 80}, {0, -560},
+    Label(root, "Kind", rewarded ? Say("517", "Watch to the end for your reward") : Say("516", "Advertisement"), 40, {1000, 80}, {0, -560},
           kBrass);
     self->RefreshCountdown();
     engine::EventLog::Emit("house_ad_video", {{"rewarded", rewarded}, {"seconds", seconds}});
@@ -127,8 +156,9 @@ HouseAdOverlay* HouseAdOverlay::PlayVideo(bool rewarded, float seconds, std::fun
 
 void HouseAdOverlay::RefreshCountdown() {
     if (!m_Countdown) return;
-    if (m_Watched) m_Countdown->SetText(m_Rewarded ? "Reward earned" : "");
-    else m_Countdown->SetText((m_Rewarded ? "Reward in " : "") + std::to_string(int(std::ceil(m_Remaining))) + " s");
+    int seconds = int(std::ceil(m_Remaining));
+    if (m_Watched) m_Countdown->SetText(m_Rewarded ? Say("520", "Reward earned") : "");
+    else m_Countdown->SetText(WithNumber(m_Rewarded ? Say("518", "Reward in {0} s") : Say("519", "{0} s"), seconds));
 }
 
 void HouseAdOverlay::Update() {

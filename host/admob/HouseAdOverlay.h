@@ -20,6 +20,10 @@ public:
     // Where the cards come from (the game's `others` bundle); null or a null sprite draws a plain card.
     using ArtSource = std::function<engine::Sprite*(const std::string& name)>;
     static void SetArtSource(ArtSource source);
+    // The words on the cards and around the video, by text id, in the player's language; without a
+    // source, or for an id it lacks (an empty answer), the English given is shown.
+    using TextSource = std::function<std::string(const std::string& id)>;
+    static void SetTextSource(TextSource source);
     static constexpr int kCardCount = 3;
     static std::string CardName(int index);  // "ad_card_1" ...
     static constexpr int kSortingOrder = 30000;

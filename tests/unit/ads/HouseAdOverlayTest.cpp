@@ -10,6 +10,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
 #include "host/admob/HouseAdOverlay.h"
 
 namespace {
@@ -44,6 +45,35 @@ TEST_F(HouseAdOverlayShapes, CardAndCloseButtonStayOnTheScreen) {
         }
         Object::DestroyImmediate(root);
     }
+}
+
+// The words around the video come from the game's text source, in the player's language; an id
+// the source lacks keeps the English.
+TEST_F(HouseAdOverlayShapes, WordsComeInThePlayersLanguage) {
+    auto text = [](GameObject* root, const char* path) {
+        auto* t = root->GetTransform()->Find(path);
+        return t ? t->GetGameObject()->GetComponent<Text>()->GetText() : std::string("(none)");
+    };
+    struct Case {
+        bool source;
+        const char* kind;
+        const char* countdown;
+    } cases[] = {{false, "Watch to the end for your reward", "Reward in 5 s"}, {true, "看完即可获得奖励", "5秒后获得奖励"}};
+    for (auto c : cases) {
+        host::admob::HouseAdOverlay::SetTextSource(c.source ? host::admob::HouseAdOverlay::TextSource(
+                                                                  [](const std::string& id) -> std::string {
+                                                                      if (id == "517") return "看完即可获得奖励";
+                                                                      if (id == "518") return "{0}秒后获得奖励";
+                                                                      return "";
+                                                                  })
+                                                            : nullptr);
+        host::admob::HouseAdOverlay* video = host::admob::HouseAdOverlay::PlayVideo(true, 5, {}, {}, "Video");
+        ASSERT_TRUE(video);
+        EXPECT_EQ(text(video->GetGameObject(), "Kind"), c.kind);
+        EXPECT_EQ(text(video->GetGameObject(), "Countdown"), c.countdown);
+        Object::DestroyImmediate(video->GetGameObject());
+    }
+    host::admob::HouseAdOverlay::SetTextSource(nullptr);
 }
 
 }  // namespace
