@@ -169,6 +169,7 @@ private:
     void AddQuadTriangles(const DrawVertex* const q[4]);
     bool CopyScaledThroughClip(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, Color32 tint);
     static bool Inside(const SDL_FRect& r, const SDL_Rect& clip);
+    static void SnapToPixels(SDL_FRect& r);
     void FlushGeometry(SDL_Texture* texture);
 
     RendererKind m_Kind;
@@ -315,6 +316,14 @@ bool SdlRenderer::Inside(const SDL_FRect& r, const SDL_Rect& clip) {
 // SDL's software renderer clips a scaled copy by rounding the source window to whole texels,
 // which shifts the picture by up to half a texel, or drops it when less than one texel shows.
 // Scale into a scratch target first (unclipped), then copy that 1:1 through the clip: exact.
+// The software renderer cuts a fractional rectangle to whole pixels edge by edge from its position
+// and its size, so two pieces that meet (the slices of a panel, the glyphs of a word) could leave a
+// pixel between them. Rounding each edge where it lies gives pieces that share an edge the same one.
+void SdlRenderer::SnapToPixels(SDL_FRect& r) {
+    float x0 = std::round(r.x), y0 = std::round(r.y), x1 = std::round(r.x + r.w), y1 = std::round(r.y + r.h);
+    r = {x0, y0, x1 - x0, y1 - y0};
+}
+
 bool SdlRenderer::CopyScaledThroughClip(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, Color32 tint) {
     float fx = std::floor(dst.x), fy = std::floor(dst.y);
     int w = int(std::ceil(dst.x + dst.w) - fx), h = int(std::ceil(dst.y + dst.h) - fy);
@@ -416,6 +425,7 @@ bool SdlRenderer::TryQuad(const DrawVertex* q[4], SDL_Texture* texture, int texW
         if (!upright) return false;
         float bw = std::fabs(e1x) + std::fabs(e2x), bh = std::fabs(e1y) + std::fabs(e2y);
         SDL_FRect box{cx - bw * 0.5f, cy - bh * 0.5f, bw, bh};
+        if (m_IsSoftware) SnapToPixels(box);
         SDL_SetRenderDrawColor(m_Renderer, p0.r, p0.g, p0.b, p0.a);
         // Opaque colour replaces the pixels: the same result, and a plain fill on the software renderer.
         if (p0.a == 255) SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_NONE);
@@ -482,6 +492,7 @@ bool SdlRenderer::TryQuad(const DrawVertex* q[4], SDL_Texture* texture, int texW
     SDL_SetTextureBlendMode(texture, replace ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     if (replace) ++m_Stats.opaqueCopies;
     if (plain) {
+        if (m_IsSoftware) SnapToPixels(dst);
         bool scaled = !Near(dst.w, float(src.w), 1e-3f) || !Near(dst.h, float(src.h), 1e-3f);
         if (m_IsSoftware && m_ClipActive && scaled && !Inside(dst, m_Clip) &&
             CopyScaledThroughClip(texture, src, dst, {p0.r, p0.g, p0.b, p0.a})) {

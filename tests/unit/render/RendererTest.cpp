@@ -853,3 +853,28 @@ TEST(ClipRects, ClippingNeverShiftsThePicture) {
         }
     }
 }
+
+// Pieces that meet at a fractional pixel (the slices of a panel scaled to the screen, the glyphs
+// of a word) leave no gap between them and do not overlap: every column is drawn exactly once.
+TEST(TexturedQuads, PiecesMeetingBetweenPixelsLeaveNoSeam) {
+    auto white = std::make_unique<Texture2D>(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) white->SetPixel32(x, y, {255, 255, 255, 255});
+    white->Apply();
+    auto r = Software(96, 16);
+    for (float start : {3.3f, 3.5f, 3.7f, 4.0f}) {
+        for (bool textured : {true, false}) {
+            SCOPED_TRACE(std::to_string(start) + (textured ? " textured" : " filled"));
+            DrawList list;
+            // Three pieces side by side, each 20.45 wide, drawn half transparent so an overlap shows.
+            float x = start;
+            for (int i = 0; i < 3; ++i, x += 20.45f)
+                AddRect(list, textured ? white.get() : nullptr, x + 20.45f / 2, 8, 20.45f, 10, 0, {255, 255, 255, 128});
+            auto px = DrawAndRead(*r, list);
+            int first = int(std::round(start)), last = int(std::round(start + 3 * 20.45f)) - 1;
+            for (int col = first; col <= last; ++col) EXPECT_NEAR(At(px, 96, col, 8).r, 128, 2) << "column " << col;
+            EXPECT_EQ(At(px, 96, first - 1, 8).r, 0);
+            EXPECT_EQ(At(px, 96, last + 1, 8).r, 0);
+        }
+    }
+}
