@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/scenes/StartScenes.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/Texture2D.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/EventLog.h"
@@ -285,7 +289,26 @@ void LevelTest::Shake(float seconds, float strength) {
 
 // ---- what the player sees and keeps
 
-bool LevelTest::Screenshot(const std::string& path) const { return m_Game->player->Screenshot(path); }
+std::vector<std::pair<int, std::string>> LevelTest::BuiltLevels() {
+    auto prefabs = engine::AssetBundle::LoadFromFile(fs::path(QUELT_BUILD_DIR) / "StreamingAssets" / "AssetBundles" /
+                                                     "Linux" / "prefabs.quelt3d");
+    std::vector<std::pair<int, std::string>> levels;
+    for (int n = 0; n < AppConst::LevelMax; ++n) {
+        const auto* row = GameDataManager::GetData(DataFile::LevelInfo, std::to_string(n));
+        if (row && row->size() >= 2 && prefabs && prefabs->Contains((*row)[1])) levels.emplace_back(n, (*row)[1]);
+    }
+    return levels;
+}
+
+std::unique_ptr<engine::Texture2D> LevelTest::ScreenPicture() const {
+    // Through the player's own screenshot, as a player's capture would be.
+    fs::path path = m_Game->root / "screen.png";
+    if (!m_Game->player->Screenshot(path.string())) return nullptr;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(path);
+    return engine::Texture2D::FromPng(bytes, "screen");
+}
 
 bool LevelTest::DoorOpen(const LevelBase* level) {
     return level && level->m_DoorOpen && level->m_DoorOpen->ActiveInHierarchy() && level->m_DoorClose &&

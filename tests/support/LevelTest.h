@@ -18,12 +18,15 @@
 #include <memory>
 #include <source_location>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Math.h"
 
 namespace engine {
 class Component;
 class GameObject;
+class Texture2D;
 }  // namespace engine
 
 namespace quelt {
@@ -119,8 +122,11 @@ public:
     void ExpectDied(const LevelBase* level, int deaths = 1, Where where = Where::current());
     // A key of the save file as written on disk ("" when absent or unreadable).
     std::string SaveOnDisk(const std::string& key) const;
-    // The screen as the player sees it now, written as a PNG; false if it could not be.
-    bool Screenshot(const std::string& path) const;
+    // The levels whose templates the built bundles hold, as (number, name) from the LevelInfo
+    // table; call once the game has started.
+    static std::vector<std::pair<int, std::string>> BuiltLevels();
+    // The screen as the player sees it now (rows from the top), or null if it could not be taken.
+    std::unique_ptr<engine::Texture2D> ScreenPicture() const;
     // Events of the game's event log since Open: "success", "failure", "door_opened", ...
     int Count(const std::string& event) const;
     // One-shot sounds started since Open, by clip name.

@@ -1,26 +1,21 @@
 // Every level at rest, turned to greyscale: the parts a level asks the player to tell apart (marked
 // LayoutMark m_ToldApart, one group per set) still look different, so no clue rests on colour alone.
+#include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
+#include <string>
+#include <vector>
 
-#include "engine/assets/AssetBundle.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/RectTransformUtility.h"
-#include "game/core/AppConst.h"
-#include "game/data/GameDataManager.h"
 #include "game/levels/LevelBase.h"
 #include "tests/support/LevelTest.h"
 
 namespace quelt::testing {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kSide = 24;            // each part's picture, resampled
 constexpr double kMinDifference = 6; // mean greyscale difference, of 255, that reads as different
@@ -65,15 +60,9 @@ void Collect(engine::Transform* t, std::map<std::string, std::vector<engine::Rec
 class LevelGreyscaleTest : public LevelTest {};
 
 TEST_F(LevelGreyscaleTest, PartsToldApartDifferWithoutColour) {
-    auto prefabs = engine::AssetBundle::LoadFromFile(fs::path(QUELT_BUILD_DIR) / "StreamingAssets" / "AssetBundles" /
-                                                     "Linux" / "prefabs.quelt3d");
-    ASSERT_TRUE(prefabs);
-    const fs::path shotPath = fs::temp_directory_path() / ("quelt-grey-" + std::to_string(::getpid()) + ".png");
     int groupsSeen = 0;
-    for (int n = 0; n <= 60; ++n) {
-        const auto* row = GameDataManager::GetData(DataFile::LevelInfo, std::to_string(n));
-        if (!row || row->size() < 2 || !prefabs->Contains((*row)[1])) continue;
-        SCOPED_TRACE((*row)[1]);
+    for (auto& [n, name] : BuiltLevels()) {
+        SCOPED_TRACE(name);
         TearDown();
         SetUp();
         LevelBase* level = OpenLevel(n);
@@ -82,14 +71,11 @@ TEST_F(LevelGreyscaleTest, PartsToldApartDifferWithoutColour) {
         std::map<std::string, std::vector<engine::RectTransform*>> groups;
         Collect(level->GetTransform(), groups);
         if (groups.empty()) continue;
-        ASSERT_TRUE(Screenshot(shotPath.string()));
-        std::ifstream in(shotPath, std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto shot = engine::Texture2D::FromPng(bytes, "shot");
+        auto shot = ScreenPicture();
         ASSERT_TRUE(shot);
-        for (auto& [name, parts] : groups) {
+        for (auto& [group, parts] : groups) {
             ++groupsSeen;
-            EXPECT_GE(parts.size(), 2u) << "group \"" << name << "\" has one part: nothing to tell apart";
+            EXPECT_GE(parts.size(), 2u) << "group \"" << group << "\" has one part: nothing to tell apart";
             std::vector<Grey> greys;
             for (auto* p : parts) greys.push_back(GreyOf(*shot, p));
             for (size_t a = 0; a < parts.size(); ++a)
@@ -100,7 +86,6 @@ TEST_F(LevelGreyscaleTest, PartsToldApartDifferWithoutColour) {
                 }
         }
     }
-    fs::remove(shotPath);
     EXPECT_GT(groupsSeen, 0) << "no level marks what the player tells apart";
 }
 

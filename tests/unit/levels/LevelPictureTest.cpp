@@ -11,10 +11,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/assets/AssetBundle.h"
 #include "engine/assets/Texture2D.h"
-#include "game/core/AppConst.h"
-#include "game/data/GameDataManager.h"
 #include "tests/support/LevelTest.h"
 
 namespace quelt::testing {
@@ -87,18 +84,6 @@ double ChangedShare(const Picture& a, const Picture& b) {
     return double(changed) / double(a.rgb.size() / 3);
 }
 
-// The levels the bundles hold a template for, from the LevelInfo table.
-std::vector<std::pair<int, std::string>> BuiltLevels() {
-    auto prefabs = engine::AssetBundle::LoadFromFile(fs::path(QUELT_BUILD_DIR) / "StreamingAssets" / "AssetBundles" /
-                                                     "Linux" / "prefabs.quelt3d");
-    std::vector<std::pair<int, std::string>> levels;
-    for (int n = 0; n <= 60; ++n) {
-        const auto* row = GameDataManager::GetData(DataFile::LevelInfo, std::to_string(n));
-        if (row && row->size() >= 2 && prefabs && prefabs->Contains((*row)[1])) levels.emplace_back(n, (*row)[1]);
-    }
-    return levels;
-}
-
 class LevelPictureTest : public LevelTest, public ::testing::WithParamInterface<Shape> {
 protected:
     void SetUp() override {
@@ -112,7 +97,6 @@ TEST_P(LevelPictureTest, EveryLevelAtRestLooksAsItWasLookedAt) {
     const bool update = std::getenv("QUELT_UPDATE_GOLDENS") && std::string(std::getenv("QUELT_UPDATE_GOLDENS")) == "1";
     const fs::path golden = fs::path(QUELT_SOURCE_DIR) / "tests" / "golden" / "levels";
     const fs::path diff = fs::path(QUELT_BUILD_DIR) / "golden-diff";
-    const fs::path shot = fs::temp_directory_path() / ("quelt-golden-" + std::to_string(::getpid()) + ".png");
     auto levels = BuiltLevels();
     ASSERT_GE(levels.size(), 14u) << "the bundles hold the built levels";
     for (auto& [number, name] : levels) {
@@ -121,10 +105,7 @@ TEST_P(LevelPictureTest, EveryLevelAtRestLooksAsItWasLookedAt) {
         SetUp();
         if (!OpenLevel(number)) continue;
         WaitUntilLevelTime(2.5);
-        ASSERT_TRUE(Screenshot(shot.string()));
-        std::ifstream in(shot, std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto texture = engine::Texture2D::FromPng(bytes, "shot");
+        auto texture = ScreenPicture();
         ASSERT_TRUE(texture);
         Picture now = Reduce(*texture);
         std::string file = name + "_" + std::to_string(shape.width) + "x" + std::to_string(shape.height) + ".png";
@@ -145,7 +126,6 @@ TEST_P(LevelPictureTest, EveryLevelAtRestLooksAsItWasLookedAt) {
             ADD_FAILURE() << share * 100 << "% of the picture changed; the new one is " << (diff / file);
         }
     }
-    fs::remove(shot);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LevelPictureTest,
