@@ -57,6 +57,13 @@ void Level18::OnInit() {
     Bind(m_BatteryCover1.Get(), EventTriggerType::PointerClick, [this](auto& d) { BatteryCover1Click(d); });
     Bind(m_BatteryCover2.Get(), EventTriggerType::PointerClick, [this](auto& d) { BatteryCover2Click(d); });
     Bind(m_BatteryCoverOnDoor.Get(), EventTriggerType::PointerClick, [this](auto& d) { BatteryCoverOnDoorClick(d); });
+    // The covers' arrows show the way they slide: a swipe along them opens a cover as a tap does
+    // (a cover takes the drag so that its end reaches it).
+    for (engine::Image* cover : {m_BatteryCover1.Get(), m_BatteryCover2.Get(), m_BatteryCoverOnDoor.Get()})
+        Bind(cover, EventTriggerType::Drag, [] {});
+    Bind(m_BatteryCover1.Get(), EventTriggerType::EndDrag, [this](auto& d) { BatteryCover1Click(d); });
+    Bind(m_BatteryCover2.Get(), EventTriggerType::EndDrag, [this](auto& d) { BatteryCover2Click(d); });
+    Bind(m_BatteryCoverOnDoor.Get(), EventTriggerType::EndDrag, [this](auto& d) { BatteryCoverOnDoorClick(d); });
     Bind(m_Battery1.Get(), EventTriggerType::Drag, [this](auto& d) { Battery1Drag(d); });
     Bind(m_Battery1.Get(), EventTriggerType::EndDrag, [this](auto& d) { Battery1DragEnd(d); });
     Bind(m_Battery2.Get(), EventTriggerType::Drag, [this](auto& d) { Battery2Drag(d); });

@@ -183,5 +183,18 @@ TEST_F(Level18Test, AnotherFingerDoesNotTurnTheCrankTheOtherWay) {
     EXPECT_EQ(Count("failure"), 0);
 }
 
+// The covers' arrows read as swipes: a swipe along a cover's arrow opens it as a tap does, so the
+// battery under it can be taken.
+TEST_F(Level18Test, ASwipeAlongACoversArrowOpensIt) {
+    Vector2 cover = WorldOf(level->m_BatteryCover1.Get());
+    Drag(0, cover, cover + Vector2{-160, 0}, 10 * kFrame);
+    Seconds(0.55f);
+    EXPECT_TRUE(Battery(1)->GetRaycastTarget()) << "the battery under the swiped cover can be taken";
+    Vector2 box = WorldOf(level->m_BatteryCoverOnDoor.Get());
+    Drag(0, box, box + Vector2{0, 160}, 10 * kFrame);
+    Seconds(0.55f);
+    EXPECT_TRUE(level->IsCoverOnDoorOpen());
+}
+
 }  // namespace
 }  // namespace quelt::testing
