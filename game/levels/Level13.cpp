@@ -24,6 +24,8 @@ void Level13::Reflect(engine::Reflector& r) {
     r.Required("m_Hole", m_Hole);
     r.Required("m_SteamExplosion", m_SteamExplosion);
     r.Required("m_SteamEffect", m_SteamEffect);
+    r.Required("m_HeatingMark", m_HeatingMark);
+    r.Required("m_CoolingMark", m_CoolingMark);
 }
 
 void Level13::OnInit() {
@@ -60,6 +62,8 @@ void Level13::CancelDraws() { CancelInvoke(kDraw); }
 void Level13::FanClikd(engine::PointerEventData&) {
     m_Rise = 120;
     m_Decline = 0;
+    m_HeatingMark->SetEnabled(true);
+    m_CoolingMark->SetEnabled(false);
     StartDraws();
     m_Fan->SetRaycastTarget(false);
     PlaySound(SoundName::effect_burning);
@@ -101,6 +105,8 @@ void Level13::FanClikd(engine::PointerEventData&) {
 void Level13::N2ValveClick(engine::PointerEventData&) {
     m_Rise = 0;
     m_Decline = -120;
+    m_HeatingMark->SetEnabled(false);
+    m_CoolingMark->SetEnabled(true);
     m_N2Valve->SetRaycastTarget(false);
     CancelDraws();
     PlaySound(SoundName::effect_cooling2);

@@ -44,6 +44,8 @@ public:
     std::vector<engine::Ref<engine::Image>> m_Hole;
     engine::Ref<engine::Image> m_SteamExplosion;
     engine::Ref<engine::Image> m_SteamEffect;
+    // Which control is on: the bellows heat and the cold tank cools until the other is tapped.
+    engine::Ref<engine::Image> m_HeatingMark, m_CoolingMark;
 
     std::vector<engine::Tween> m_ClipTweener;
     engine::Tween m_ThermometerTweener;
