@@ -52,7 +52,6 @@ namespace {
 bool CoversTarget(const DrawVertex* q[4], const DrawCommand& cmd, int w, int h) {
     for (int i = 0; i < 4; ++i)
         if (q[i]->a != 255) return false;
-    if (cmd.texture && !cmd.texture->IsOpaque()) return false;
     constexpr float kEps = 0.01f;
     auto near = [](float a, float b) { return std::fabs(a - b) <= kEps; };
     if (!near(q[0]->x + q[2]->x, q[1]->x + q[3]->x) || !near(q[0]->y + q[2]->y, q[1]->y + q[3]->y)) return false;
@@ -64,7 +63,8 @@ bool CoversTarget(const DrawVertex* q[4], const DrawCommand& cmd, int w, int h) 
     if (x0 > 0 || y0 > 0 || x1 < float(w) || y1 < float(h)) return false;
     if (cmd.clipped && (cmd.clip.x > 0 || cmd.clip.y > 0 || cmd.clip.x + cmd.clip.w < w || cmd.clip.y + cmd.clip.h < h))
         return false;
-    return true;
+    // Last: it reads the texture's pixels (decoding a deferred one), so only for a quad that covers.
+    return !cmd.texture || cmd.texture->IsOpaque();
 }
 
 }  // namespace

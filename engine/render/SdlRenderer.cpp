@@ -81,6 +81,11 @@ public:
     int OutputWidth() const override { return m_Width; }
     int OutputHeight() const override { return m_Height; }
     size_t CachedTextureCount() const override { return m_Cache.size(); }
+    size_t CachedTextureBytes() const override {
+        size_t bytes = size_t(m_ClipScratchW) * size_t(m_ClipScratchH) * 4;
+        for (const auto& [key, entry] : m_Cache) bytes += size_t(entry.width) * size_t(entry.height) * 4;
+        return bytes;
+    }
     void SetQuadFastPath(bool enabled) override { m_FastPath = enabled; }
     const RenderStats& LastFrameStats() const override { return m_Stats; }
 
@@ -165,6 +170,7 @@ private:
     void AddTriangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c) { AddTriangle(a, b, c, m_TexW, m_TexH, 0); }
     void AddTriangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c, int texW, int texH, int depth);
     static constexpr float kMaxSoftwareTriangle = 512;
+    static constexpr size_t kUploadBandBytes = 256 * 1024;
     int m_TexW = 0, m_TexH = 0;  // the texture of the command being drawn
     void AddQuadTriangles(const DrawVertex* const q[4]);
     bool CopyScaledThroughClip(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, Color32 tint);
@@ -200,22 +206,30 @@ bool SdlRenderer::Upload(const Texture2D* t, CachedTexture& entry, bool fresh) {
     if (px.size() != size_t(t->Width()) * size_t(t->Height())) return false;
     // Only the block that changed since this entry's last upload, when the texture can tell.
     Texture2D::DirtyRect d = fresh ? Texture2D::DirtyRect{0, 0, t->Width(), t->Height()} : t->ChangedSince(entry.version);
+    const bool whole = d.x0 == 0 && d.y0 == 0 && d.x1 == t->Width() && d.y1 == t->Height();
     if (!d.IsEmpty()) {
-        int w = d.x1 - d.x0, h = d.y1 - d.y0;
-        m_Scratch.resize(size_t(w) * size_t(h));
+        // Converted a band of rows at a time: the scratch stays small however big the picture.
+        int w = d.x1 - d.x0;
+        int rows = std::max(1, int(kUploadBandBytes / (size_t(w) * 4)));
         int srcPitch = t->Width() * 4, dstPitch = w * 4;
-        SDL_Rect rect{d.x0, d.y0, w, h};
-        if (SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, px.data() + size_t(d.y0) * size_t(t->Width()) + size_t(d.x0),
-                              srcPitch, kTextureFormat, m_Scratch.data(), dstPitch) != 0 ||
-            SDL_UpdateTexture(entry.texture, &rect, m_Scratch.data(), dstPitch) != 0) {
-            Log::Error(Str("Renderer: texture upload failed: ", SDL_GetError()));
-            return false;
+        m_Scratch.resize(size_t(w) * size_t(std::min(rows, d.y1 - d.y0)));
+        for (int y = d.y0; y < d.y1; y += rows) {
+            int h = std::min(rows, d.y1 - y);
+            SDL_Rect rect{d.x0, y, w, h};
+            if (SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, px.data() + size_t(y) * size_t(t->Width()) + size_t(d.x0),
+                                  srcPitch, kTextureFormat, m_Scratch.data(), dstPitch) != 0 ||
+                SDL_UpdateTexture(entry.texture, &rect, m_Scratch.data(), dstPitch) != 0) {
+                Log::Error(Str("Renderer: texture upload failed: ", SDL_GetError()));
+                return false;
+            }
         }
     }
     t->MarkUploaded();
     entry.version = t->Version();
     entry.uploadFrame = m_Frame;
     ++m_Stats.uploads;
+    // The backend now holds the whole picture; a texture that can decode it again lets its own go.
+    if (whole) t->ReleasePixels();
     return true;
 }
 

@@ -1,6 +1,9 @@
 #include "engine/runtime/Player.h"
 
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -71,6 +74,15 @@ void AddPinnedFingerMarkers(DrawList& list, float height) {
     }
 }
 
+// Pictures take megabytes each and come and go with what shows. With a fixed threshold every such
+// block gets a mapping of its own, handed back to the system when freed; glibc's moving threshold
+// would put them in the heap once the first was freed, and keep the holes they leave there.
+void KeepLargeBlocksMapped() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
+
 // Room left around a fitted window for its title bar and frame, in points.
 constexpr int kFrameAllowance = 48;
 
@@ -99,6 +111,7 @@ WindowSize KeepShape(int width, int height, WindowSize was, WindowSize now) {
 }
 
 Player::Player(PlayerOptions options) : m_Options(std::move(options)) {
+    KeepLargeBlocksMapped();
     if (const char* v = std::getenv("QUELT_EXIT_AFTER_FIRST_FRAME"); v && std::string(v) == "1")
         m_Options.exitAfterFirstFrame = true;
     if (m_Options.headless) {
