@@ -140,7 +140,9 @@ Player::Player(PlayerOptions options) : m_Options(std::move(options)) {
                           " x ", m_Window.height, " window, scaled to fit the desktop"));
         // Pointer positions reach the input already in the game's pixels (MapToScreen).
         Screen::SetPixelsPerPoint(1);
-        m_Audio = AudioDevice::Open(AudioDeviceKind::Auto);
+        // Sound output opens after the first frame is shown (Draw); until then the null device
+        // keeps time, and what started playing carries over.
+        m_Audio = AudioDevice::Open(AudioDeviceKind::Null);
         Input::OpenAccelerometer();
     }
     if (!m_Renderer) Log::Error("player: no renderer could be created; nothing will be drawn");
@@ -215,6 +217,9 @@ void Player::Draw() {
     if (exitAfter) {
         Log::Info("player: the first frame is presented; quitting as asked");
         Application::Quit(0);
+    } else if (!m_Options.headless && !m_OutputOpened && m_Audio) {
+        m_OutputOpened = true;
+        m_Audio->OpenOutput();
     }
 }
 
