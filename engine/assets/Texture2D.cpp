@@ -3,8 +3,11 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "engine/core/Log.h"
 
@@ -103,10 +106,10 @@ std::unique_ptr<Texture2D> Texture2D::FromPngDeferred(std::span<const uint8_t> p
             Log::Error(Str("texture \"", name, "\": ", why));
         return nullptr;
     }
-    auto tex = std::make_unique<Texture2D>(w, h, [png, name, w, h](std::vector<Color32>& out) {
-        std::string why;
-        if (DecodePng(png, out, why) && out.size() == size_t(w) * size_t(h)) return true;
-        Log::Error(Str("texture \"", name, "\": ", why.empty() ? "the pixels disagree with the header" : why));
+    auto tex = std::make_unique<Texture2D>(w, h, [png, w, h](std::vector<Color32>& out, std::string& why) {
+        if (!DecodePng(png, out, why)) return false;
+        if (out.size() == size_t(w) * size_t(h)) return true;
+        why = "the pixels disagree with the header";
         return false;
     });
     tex->SetName(std::move(name));
@@ -115,13 +118,56 @@ std::unique_ptr<Texture2D> Texture2D::FromPngDeferred(std::span<const uint8_t> p
 
 const std::vector<Color32>& Texture2D::EnsurePixels() const {
     if (m_Source && m_Pixels.empty()) {
-        if (!m_Source(m_Pixels)) {
-            // Transparent from now on, and asked only once.
-            m_Pixels.assign(size_t(m_Width) * size_t(m_Height), Color32{});
-            m_Source = nullptr;
-        }
+        std::vector<Color32> pixels;
+        std::string error;
+        bool ok = m_Source(pixels, error);
+        TakeDecoded(ok, std::move(pixels), error);
     }
     return m_Pixels;
+}
+
+void Texture2D::TakeDecoded(bool ok, std::vector<Color32> pixels, const std::string& error) const {
+    if (ok && pixels.size() == size_t(m_Width) * size_t(m_Height)) {
+        m_Pixels = std::move(pixels);
+        return;
+    }
+    Log::Error(Str("texture \"", GetName(), "\": ", error.empty() ? "no pixels" : error));
+    // Transparent from now on, and asked only once.
+    m_Pixels.assign(size_t(m_Width) * size_t(m_Height), Color32{});
+    m_Source = nullptr;
+}
+
+void Texture2D::DecodeTogether(std::span<const Texture2D* const> textures) {
+    std::vector<const Texture2D*> todo;
+    for (const Texture2D* t : textures)
+        if (t && t->m_Source && t->m_Pixels.empty() && std::find(todo.begin(), todo.end(), t) == todo.end()) todo.push_back(t);
+    if (todo.size() < 2) return;  // one decodes on first use as well here
+    struct Result {
+        bool ok = false;
+        std::vector<Color32> pixels;
+        std::string error;
+    };
+    std::vector<Result> results(todo.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < todo.size();) {
+            try {
+                results[i].ok = todo[i]->m_Source(results[i].pixels, results[i].error);
+            } catch (const std::exception& e) {
+                results[i].error = e.what();
+            }
+        }
+    };
+    const size_t helpers = std::min<size_t>({todo.size() - 1, std::max(2u, std::thread::hardware_concurrency()) - 1, 7});
+    std::vector<std::thread> threads;
+    try {
+        for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer helpers, or none: this thread does the rest.
+    }
+    work();
+    for (auto& t : threads) t.join();
+    for (size_t i = 0; i < todo.size(); ++i) todo[i]->TakeDecoded(results[i].ok, std::move(results[i].pixels), results[i].error);
 }
 
 std::vector<Color32>& Texture2D::Pixels() {

@@ -31,8 +31,9 @@ class Texture2D : public Object {
 public:
     Texture2D(int width, int height);  // transparent black
     Texture2D(int width, int height, std::vector<Color32> pixels);
-    // Fills `out` with width x height pixels, or logs why not and returns false.
-    using PixelSource = std::function<bool(std::vector<Color32>& out)>;
+    // Fills `out` with width x height pixels, or says why not in `error` and returns false. It may
+    // run on a worker thread (DecodeTogether), so it touches nothing but its own data.
+    using PixelSource = std::function<bool(std::vector<Color32>& out, std::string& error)>;
     // Deferred: `source` runs on first use of the pixels, and again after ReleasePixels. When it
     // fails the texture stays transparent black.
     Texture2D(int width, int height, PixelSource source);
@@ -72,6 +73,10 @@ public:
     // A deferred texture whose pixels are as decoded lets them go (for a renderer that has just
     // copied them whole); false, keeping them, for any other. Whether it is opaque is kept.
     bool ReleasePixels() const;
+    // Decodes the deferred ones among `textures` whose pixels are not in memory, several at a time
+    // on worker threads: a frame that first shows many pictures waits for the longest, not for
+    // all of them in turn. Failures are logged here, on the calling thread, as on first use.
+    static void DecodeTogether(std::span<const Texture2D* const> textures);
 
     void Apply();
     // Marks a changed block (pixels, row 0 at the top; clamped to the texture) so that the renderer
@@ -95,6 +100,7 @@ public:
 
 private:
     const std::vector<Color32>& EnsurePixels() const;
+    void TakeDecoded(bool ok, std::vector<Color32> pixels, const std::string& error) const;
 
     int m_Width;
     int m_Height;

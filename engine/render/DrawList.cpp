@@ -47,9 +47,10 @@ void DrawList::AddQuad(const Texture2D* texture, const DrawVertex corners[4]) {
 
 namespace {
 
-// Whether a quad (corners in drawing order) paints every pixel of [0, w) x [0, h) with opaque
-// colour. Only upright rectangles count: their cover is exact on every backend.
-bool CoversTarget(const DrawVertex* q[4], const DrawCommand& cmd, int w, int h) {
+// Whether a quad (corners in drawing order) would paint every pixel of [0, w) x [0, h) with
+// opaque colour, by its shape and colour alone: its texture must be opaque too. Only upright
+// rectangles count: their cover is exact on every backend.
+bool CoversTargetInShape(const DrawVertex* q[4], const DrawCommand& cmd, int w, int h) {
     for (int i = 0; i < 4; ++i)
         if (q[i]->a != 255) return false;
     constexpr float kEps = 0.01f;
@@ -63,24 +64,38 @@ bool CoversTarget(const DrawVertex* q[4], const DrawCommand& cmd, int w, int h) 
     if (x0 > 0 || y0 > 0 || x1 < float(w) || y1 < float(h)) return false;
     if (cmd.clipped && (cmd.clip.x > 0 || cmd.clip.y > 0 || cmd.clip.x + cmd.clip.w < w || cmd.clip.y + cmd.clip.h < h))
         return false;
-    // Last: it reads the texture's pixels (decoding a deferred one), so only for a quad that covers.
-    return !cmd.texture || cmd.texture->IsOpaque();
+    return true;
 }
 
 }  // namespace
 
-DrawList::Start DrawList::FindStart(int width, int height) const {
+DrawList::Start DrawList::FindStart(int width, int height) const { return FindStart(width, height, nullptr); }
+
+DrawList::Start DrawList::FindStart(int width, int height, const Prepare& prepare) const {
     Start start;
     if (width <= 0 || height <= 0) return start;
+    // Quads that cover the target in shape, in drawing order; the last whose texture is opaque
+    // (or that has none) is where drawing starts. Textures are asked last: that reads pixels.
+    std::vector<Start> candidates;
     uint32_t trianglesBefore = 0;
     for (size_t c = 0; c < m_Commands.size(); ++c)
         Walk(
             c, 0,
             [&](const DrawVertex** q, size_t i) {
-                if (CoversTarget(q, m_Commands[c], width, height)) start = {c, uint32_t(i), trianglesBefore};
+                if (CoversTargetInShape(q, m_Commands[c], width, height)) candidates.push_back({c, uint32_t(i), trianglesBefore});
                 trianglesBefore += 2;
             },
             [&](const DrawVertex**, size_t) { trianglesBefore += 1; });
+    if (prepare) {
+        std::vector<const Texture2D*> drawn;
+        for (size_t c = candidates.empty() ? 0 : candidates.back().command; c < m_Commands.size(); ++c)
+            if (m_Commands[c].texture) drawn.push_back(m_Commands[c].texture);
+        prepare(drawn);
+    }
+    for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+        const Texture2D* t = m_Commands[it->command].texture;
+        if (!t || t->IsOpaque()) return *it;
+    }
     return start;
 }
 

@@ -199,6 +199,7 @@ private:
     std::unordered_map<const Texture2D*, CachedTexture> m_Cache;
     std::vector<SDL_Vertex> m_Batch;
     std::vector<uint32_t> m_Scratch;
+    std::vector<const Texture2D*> m_Fresh;  // this frame's pictures not yet uploaded
 };
 
 bool SdlRenderer::Upload(const Texture2D* t, CachedTexture& entry, bool fresh) {
@@ -523,8 +524,14 @@ bool SdlRenderer::TryQuad(const DrawVertex* q[4], SDL_Texture* texture, int texW
 }
 
 void SdlRenderer::Draw(const DrawList& list) {
-    // What a later opaque full-target quad paints over is not drawn at all.
-    const DrawList::Start start = list.FindStart(m_Width, m_Height);
+    // What a later opaque full-target quad paints over is not drawn at all. The pictures drawn
+    // for the first time are decoded together first (a window's first frame shows a dozen).
+    const DrawList::Start start = list.FindStart(m_Width, m_Height, [this](std::span<const Texture2D* const> drawn) {
+        m_Fresh.clear();
+        for (const Texture2D* t : drawn)
+            if (!t->PixelsResident() && !m_Cache.count(t)) m_Fresh.push_back(t);
+        Texture2D::DecodeTogether(m_Fresh);
+    });
     m_Stats.covered += int(start.coveredTriangles);
     const auto& commands = list.Commands();
     m_Stats.commands += int(std::min(start.command, commands.size()));

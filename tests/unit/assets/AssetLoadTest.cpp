@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "AssetTestSupport.h"
 #include "engine/assets/AssetBundle.h"
@@ -283,6 +284,42 @@ TEST(TextureFromPng, ADeferredPictureThatFailsToDecodeShowsTransparentAfterOneLi
     EXPECT_EQ(tex->GetPixels32().size(), 16u);
     EXPECT_FALSE(tex->ReleasePixels());
     EXPECT_EQ(log.Errors().size(), 1u);
+}
+
+// Several pictures decoded together on worker threads: the same pixels as one by one; a failure is
+// logged once, on the calling thread, and leaves that picture transparent.
+TEST(TextureFromPng, PicturesDecodedTogetherMatchAndFailuresLogOnTheCallingThread) {
+    BundleWriter w;
+    for (int i = 0; i < 5; ++i)
+        w.Add("p" + std::to_string(i), AssetType::Texture,
+              MakePng(7 + i, 5, [i](int x, int y) { return Color32{uint8_t(x * 30), uint8_t(y * 40), uint8_t(i * 50), 255}; }));
+    auto broken = MakePng(4, 4, [](int, int) { return Color32{1, 2, 3, 255}; });
+    auto idat = std::search(broken.begin(), broken.end(), std::begin("IDAT"), std::begin("IDAT") + 4);
+    ASSERT_NE(idat, broken.end());
+    idat[4] = 0xFF;
+    w.Add("broken", AssetType::Texture, broken);
+    auto b = AssetBundle::LoadFromMemory(w.Build(), "together.quelt3d");
+    ASSERT_TRUE(b->IsValid());
+    std::vector<const Texture2D*> all;
+    for (const char* n : {"p0", "p1", "broken", "p2", "p3", "p4", "p1"}) all.push_back(b->LoadAsset<Texture2D>(n));
+    all.push_back(nullptr);
+    LogCapture log;
+    Texture2D::DecodeTogether(all);
+    auto lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].message.find("\"broken\""), std::string::npos) << lines[0].message;
+    EXPECT_EQ(lines[0].thread, std::this_thread::get_id());
+    for (int i = 0; i < 5; ++i) {
+        const Texture2D* t = b->LoadAsset<Texture2D>("p" + std::to_string(i));
+        ASSERT_TRUE(t->PixelsResident()) << i;
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < t->Width(); ++x)
+                EXPECT_EQ(t->GetPixel32(x, y), (Color32{uint8_t(x * 30), uint8_t(y * 40), uint8_t(i * 50), 255}));
+    }
+    const Texture2D* bad = b->LoadAsset<Texture2D>("broken");
+    EXPECT_TRUE(bad->PixelsResident());
+    EXPECT_EQ(bad->GetPixel32(2, 2), Color32{});
+    EXPECT_EQ(log.Lines().size(), 1u) << "asked once";
 }
 
 TEST(TextureFromPng, BadBytesLogWithoutAnErrorSink) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -563,7 +564,7 @@ TEST(TextureCache, DeferredPicturesGoUpInBandsAndLetTheirPixelsGo) {
     const int w = 300, h = 700;  // several bands of rows
     auto colour = [](int x, int y) { return Color32{uint8_t(y % 256), uint8_t(y / 256 * 60), uint8_t(x % 256), 255}; };
     int decodes = 0;
-    Texture2D tex(w, h, [&](std::vector<Color32>& out) {
+    Texture2D tex(w, h, [&](std::vector<Color32>& out, std::string&) {
         ++decodes;
         out.resize(size_t(w) * h);
         for (int y = 0; y < h; ++y)
@@ -779,9 +780,9 @@ TEST(DrawLists, WhatALaterOpaqueQuadCoversIsNotDrawn) {
 // A picture under the cover is not even decoded: only a quad that covers the target is asked
 // whether its texture is opaque.
 TEST(DrawLists, PicturesUnderACoverAreNotDecoded) {
-    int decodes = 0;
+    std::atomic<int> decodes{0};
     auto deferred = [&](Color32 c) {
-        return std::make_unique<Texture2D>(8, 8, [&decodes, c](std::vector<Color32>& out) {
+        return std::make_unique<Texture2D>(8, 8, [&decodes, c](std::vector<Color32>& out, std::string&) {
             ++decodes;
             out.assign(64, c);
             return true;
@@ -797,6 +798,21 @@ TEST(DrawLists, PicturesUnderACoverAreNotDecoded) {
     EXPECT_EQ(At(DrawAndRead(*r, list), 64, 32, 32), green);
     EXPECT_EQ(r->LastFrameStats().covered, 2);
     EXPECT_EQ(decodes, 1) << "the wall alone";
+    EXPECT_FALSE(hidden->PixelsResident());
+
+    // Over the wall, pictures shown for the first time: each decoded once, drawn where it lies.
+    std::vector<std::unique_ptr<Texture2D>> shown;
+    DrawList more = list;
+    for (int i = 0; i < 6; ++i) {
+        shown.push_back(deferred({uint8_t(40 * i), 90, 200, 255}));
+        AddRect(more, shown.back().get(), 5.f + 10 * i, 50, 8, 8);
+    }
+    auto px = DrawAndRead(*r, more);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(At(px, 64, 5 + 10 * i, 50), (Color32{uint8_t(40 * i), 90, 200, 255})) << i;
+        EXPECT_FALSE(shown[size_t(i)]->PixelsResident()) << i;
+    }
+    EXPECT_EQ(decodes, 7) << "the six, once each";
     EXPECT_FALSE(hidden->PixelsResident());
 }
 
