@@ -1,5 +1,8 @@
 // Every backend draws through SDL_Renderer; they differ only in what the renderer draws into.
 #include <SDL2/SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
 #include <link.h>
@@ -52,6 +55,15 @@ struct CachedTexture {
 };
 
 bool Near(float a, float b, float eps) { return std::fabs(a - b) <= eps; }
+
+// Pictures go when what showed them goes; the allocator keeps what is freed for reuse (the player
+// sets it so that frames reuse their scratch without handing it back each time). Free pages go
+// back to the system here, once the textures of a screen that went are gone.
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 class SdlRenderer final : public Renderer {
 public:
@@ -153,15 +165,18 @@ private:
     void PresentScaled();
 
     void SweepDeadTextures() {
+        bool freed = false;
         for (auto it = m_Cache.begin(); it != m_Cache.end();) {
             auto life = it->second.life.lock();
             if (!life || life->object != it->first) {
                 SDL_DestroyTexture(it->second.texture);
                 it = m_Cache.erase(it);
+                freed = true;
             } else {
                 ++it;
             }
         }
+        if (freed) ReturnFreedMemory();
     }
 
     SDL_Texture* Acquire(const Texture2D* t);

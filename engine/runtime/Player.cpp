@@ -74,12 +74,17 @@ void AddPinnedFingerMarkers(DrawList& list, float height) {
     }
 }
 
-// Pictures take megabytes each and come and go with what shows. With a fixed threshold every such
-// block gets a mapping of its own, handed back to the system when freed; glibc's moving threshold
-// would put them in the heap once the first was freed, and keep the holes they leave there.
-void KeepLargeBlocksMapped() {
+// Pictures take megabytes each and come and go with what shows. Blocks that big get mappings of
+// their own, handed back to the system when freed; glibc's moving threshold would put them in the
+// heap once the first was freed and keep the holes they leave. Smaller blocks stay in a heap that
+// is not trimmed on every free (a frame's scratch is reused, not handed back and faulted in again);
+// the renderer hands free pages back when a screen's textures go. Two arenas: the loaders' and
+// decoders' threads do not each keep a heap of their own.
+void TuneAllocator() {
 #if defined(__GLIBC__)
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_ARENA_MAX, 2);
 #endif
 }
 
@@ -111,7 +116,7 @@ WindowSize KeepShape(int width, int height, WindowSize was, WindowSize now) {
 }
 
 Player::Player(PlayerOptions options) : m_Options(std::move(options)) {
-    KeepLargeBlocksMapped();
+    TuneAllocator();
     if (const char* v = std::getenv("QUELT_EXIT_AFTER_FIRST_FRAME"); v && std::string(v) == "1")
         m_Options.exitAfterFirstFrame = true;
     if (m_Options.headless) {
