@@ -199,8 +199,7 @@ size_t AssetBundle::DecodedTextureBytes() const {
     size_t bytes = 0;
     for (size_t i = 0; i < m_Assets.size(); ++i)
         if (m_Assets[i] && m_Data.entries[i].type == AssetType::Texture) {
-            auto* t = static_cast<const Texture2D*>(m_Assets[i].get());
-            bytes += size_t(t->Width()) * size_t(t->Height()) * sizeof(Color32);
+            bytes += static_cast<const Texture2D*>(m_Assets[i].get())->ResidentBytes();
         }
     return bytes;
 }
@@ -210,7 +209,8 @@ std::unique_ptr<Object> AssetBundle::Decode(const bundle_format::Entry& e, std::
     switch (e.type) {
         case AssetType::TextAsset:
         case AssetType::Binary: return std::make_unique<TextAsset>(e.name, View(m_Data, e));
-        case AssetType::Texture: return Texture2D::FromPng(bytes, e.name, &error);
+        // Decoded when first drawn or read: the bundle's bytes live as long as its assets.
+        case AssetType::Texture: return Texture2D::FromPngDeferred(bytes, e.name, &error);
         case AssetType::AudioClip: {
             auto clip = AudioClip::FromWav(bytes, e.name);  // logs its own reason
             if (!clip) error = "not a playable WAV file";

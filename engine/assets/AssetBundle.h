@@ -7,7 +7,8 @@
 // gives an empty bundle whose IsValid() is false, after one Log::Error line naming the file and
 // the problem. Missing names and wrong types give null without a log line; an asset whose bytes
 // do not decode (bad PNG, bad JSON, sprite without its texture) gives null after one error line,
-// and stays null without further lines.
+// and stays null without further lines. A texture's pixels are decoded when first used (its
+// header and layout are checked at load); pixels that fail then log once and show transparent.
 //
 // Threads: a bundle and its assets belong to the main thread. LoadFromFileAsync reads and checks
 // the file on a worker thread; everything that touches objects or the log happens on the main
@@ -116,7 +117,8 @@ public:
     // Sprites go first, so a texture held only by a freed sprite goes in the same call. A later
     // LoadAsset decodes the asset again. Returns how many assets were freed.
     size_t UnloadUnusedPictures(uint64_t sinceMark = 0);
-    // Bytes of decoded texture pixels this bundle holds (RGBA8, width x height x 4).
+    // Bytes of decoded texture pixels this bundle holds (RGBA8, width x height x 4 for each texture
+    // whose pixels are in memory; a texture decodes on first use, see Texture2D).
     size_t DecodedTextureBytes() const;
 
 private:

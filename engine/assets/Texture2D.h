@@ -1,7 +1,13 @@
 #pragma once
 // A texture with readable CPU pixels (RGBA8, row 0 at the top). Changes are made on the CPU copy;
 // Apply() marks them, and the renderer uploads at most once before the next draw that uses it.
+//
+// A deferred texture (a bundle's picture) knows its size at once and decodes its pixels on first
+// use: a picture that never shows costs no pixel memory. Once the renderer holds its own copy it
+// may let the pixels go again (ReleasePixels); the next read decodes them anew. Changing the
+// pixels makes them the texture's own, kept from then on.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -25,11 +31,22 @@ class Texture2D : public Object {
 public:
     Texture2D(int width, int height);  // transparent black
     Texture2D(int width, int height, std::vector<Color32> pixels);
+    // Fills `out` with width x height pixels, or says why not in `error` and returns false. It may
+    // run on a worker thread (DecodeTogether), so it touches nothing but its own data.
+    using PixelSource = std::function<bool(std::vector<Color32>& out, std::string& error)>;
+    // Deferred: `source` runs on first use of the pixels, and again after ReleasePixels. When it
+    // fails the texture stays transparent black.
+    Texture2D(int width, int height, PixelSource source);
 
     // Decodes PNG file bytes into a readable RGBA8 texture named `name`. Null on bad data: with
     // `error` set it fills that, otherwise it logs an error line itself.
     static std::unique_ptr<Texture2D> FromPng(std::span<const uint8_t> png, std::string name,
                                               std::string* error = nullptr);
+    // The same, deferred: the header and the chunk layout are checked now (a cut or malformed file
+    // is refused here as above), the pixels decoded on first use. `png` must outlive the texture
+    // (a bundle's bytes, which its assets never outlive).
+    static std::unique_ptr<Texture2D> FromPngDeferred(std::span<const uint8_t> png, std::string name,
+                                                      std::string* error = nullptr);
     static constexpr int kMaxSize = 16384;  // per side; larger images are refused before decoding
 
     int Width() const { return m_Width; }
@@ -46,9 +63,20 @@ public:
     void SetPixel(int x, int y, Color c) { SetPixel32(x, y, Color32::From(c)); }
     // Bilinear sample at normalised u, v (0,0 = bottom-left, as UI coordinates are y-up).
     Color GetPixelBilinear(float u, float v) const;
-    const std::vector<Color32>& GetPixels32() const { return m_Pixels; }
-    std::vector<Color32>& Pixels() { m_OpaqueVersion = 0; return m_Pixels; }  // direct access; call Apply() after changes
+    const std::vector<Color32>& GetPixels32() const { return EnsurePixels(); }
+    std::vector<Color32>& Pixels();  // direct access; call Apply() after changes
     void SetPixels32(std::vector<Color32> pixels);
+
+    // Whether the pixels are in memory now (a deferred texture's are not before first use).
+    bool PixelsResident() const { return !m_Source || !m_Pixels.empty(); }
+    size_t ResidentBytes() const { return m_Pixels.capacity() * sizeof(Color32); }
+    // A deferred texture whose pixels are as decoded lets them go (for a renderer that has just
+    // copied them whole); false, keeping them, for any other. Whether it is opaque is kept.
+    bool ReleasePixels() const;
+    // Decodes the deferred ones among `textures` whose pixels are not in memory, several at a time
+    // on worker threads: a frame that first shows many pictures waits for the longest, not for
+    // all of them in turn. Failures are logged here, on the calling thread, as on first use.
+    static void DecodeTogether(std::span<const Texture2D* const> textures);
 
     void Apply();
     // Marks a changed block (pixels, row 0 at the top; clamped to the texture) so that the renderer
@@ -71,9 +99,14 @@ public:
     void MarkUploaded() const;
 
 private:
+    const std::vector<Color32>& EnsurePixels() const;
+    void TakeDecoded(bool ok, std::vector<Color32> pixels, const std::string& error) const;
+
     int m_Width;
     int m_Height;
-    std::vector<Color32> m_Pixels;
+    // Mutable for a deferred texture: filled on first read, let go by ReleasePixels.
+    mutable std::vector<Color32> m_Pixels;
+    mutable PixelSource m_Source;  // set while the pixels are the decoded ones
     bool m_Readable = true;
     FilterMode m_Filter = FilterMode::Bilinear;
     uint64_t m_Version = 1;

@@ -45,42 +45,56 @@ AudioDevice::AudioDevice() : m_Core(std::make_shared<Core>()) {}
 std::unique_ptr<AudioDevice> AudioDevice::Open(AudioDeviceKind kind, AudioDeviceOptions options) {
     std::unique_ptr<AudioDevice> d(new AudioDevice());
     int rate = SaneRate(options.sampleRate);
-    if (kind == AudioDeviceKind::Auto) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            Log::Info(Str("audio: no sound output (", SDL_GetError(), "); using the null device"));
-        } else if (const char* drv = SDL_GetCurrentAudioDriver(); drv && std::strcmp(drv, "dummy") == 0) {
-            // The dummy driver drains buffers on the wall clock and plays nothing: the frame-clocked
-            // null device behaves the same and stays deterministic.
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            Log::Info("audio: SDL's dummy audio driver is selected; using the null device");
-        } else {
-            SDL_AudioSpec want{}, have{};
-            want.freq = rate;
-            want.format = AUDIO_F32SYS;
-            want.channels = 2;
-            want.samples = Uint16(std::clamp(options.bufferFrames, 64, 8192));
-            want.callback = RenderCallback;
-            want.userdata = d->m_Core.get();
-            SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-            if (id == 0) {
-                Log::Info(Str("audio: cannot open a sound device (", SDL_GetError(), "); using the null device"));
-                SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            } else {
-                // The device opens paused, so the mixer can still be made for the rate SDL chose.
-                rate = have.freq;
-                d->m_Core->mixer = std::make_unique<AudioMixer>(rate);
-                d->m_SdlId = id;
-                d->m_Driver = SDL_GetCurrentAudioDriver();
-                SDL_PauseAudioDevice(id, 0);
-                Log::Info(Str("audio: ", d->m_Driver, " output at ", rate, " Hz"));
-            }
-        }
-    }
+    if (kind == AudioDeviceKind::Auto) d->TryOutput(rate, options.bufferFrames, true);
     if (!d->m_Core->mixer) d->m_Core->mixer = std::make_unique<AudioMixer>(rate);
     g_Open.push_back(d.get());
     if (d->IsNull())
         if (Engine* e = Engine::TryCurrent()) d->AttachClock(*e);
     return d;
+}
+
+bool AudioDevice::OpenOutput(int bufferFrames) {
+    if (!IsNull()) return true;
+    if (!TryOutput(m_Core->mixer->SampleRate(), bufferFrames, false)) return false;
+    // The device's callback plays from here on; the frame clock stops driving the same mixer.
+    m_Core->clock.Reset();
+    return true;
+}
+
+bool AudioDevice::TryOutput(int rate, int bufferFrames, bool rateMayChange) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Log::Info(Str("audio: no sound output (", SDL_GetError(), "); using the null device"));
+        return false;
+    }
+    if (const char* drv = SDL_GetCurrentAudioDriver(); drv && std::strcmp(drv, "dummy") == 0) {
+        // The dummy driver drains buffers on the wall clock and plays nothing: the frame-clocked
+        // null device behaves the same and stays deterministic.
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        Log::Info("audio: SDL's dummy audio driver is selected; using the null device");
+        return false;
+    }
+    SDL_AudioSpec want{}, have{};
+    want.freq = rate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = Uint16(std::clamp(bufferFrames, 64, 8192));
+    want.callback = RenderCallback;
+    want.userdata = m_Core.get();
+    // A mixer that already plays keeps its rate: SDL converts to the device's.
+    SDL_AudioDeviceID id =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &have, rateMayChange ? SDL_AUDIO_ALLOW_FREQUENCY_CHANGE : 0);
+    if (id == 0) {
+        Log::Info(Str("audio: cannot open a sound device (", SDL_GetError(), "); using the null device"));
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    // The device opens paused, so the mixer can still be made for the rate SDL chose.
+    if (!m_Core->mixer) m_Core->mixer = std::make_unique<AudioMixer>(have.freq);
+    m_SdlId = id;
+    m_Driver = SDL_GetCurrentAudioDriver();
+    SDL_PauseAudioDevice(id, 0);
+    Log::Info(Str("audio: ", m_Driver, " output at ", have.freq, " Hz"));
+    return true;
 }
 
 AudioDevice::~AudioDevice() {

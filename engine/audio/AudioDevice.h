@@ -46,6 +46,12 @@ public:
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
 
+    // A null device starts real output as Auto would, keeping its mixer, its rate and what plays
+    // (the desktop player opens its output once the first frame is shown: asking for a sound
+    // device, and giving up on one that is not there, takes a good part of a start). True when
+    // there is output now; false, still null, when there is no device.
+    bool OpenOutput(int bufferFrames = AudioDeviceOptions{}.bufferFrames);
+
     // The device sources play through: the last one opened that is still open, or null.
     static AudioDevice* Current();
 
@@ -65,6 +71,7 @@ public:
 
 private:
     AudioDevice();
+    bool TryOutput(int rate, int bufferFrames, bool rateMayChange);
 
     std::shared_ptr<Core> m_Core;  // the frame-clock hook holds it weakly
     unsigned m_SdlId = 0;          // SDL_AudioDeviceID; 0 for the null device

@@ -47,12 +47,12 @@ void DrawList::AddQuad(const Texture2D* texture, const DrawVertex corners[4]) {
 
 namespace {
 
-// Whether a quad (corners in drawing order) paints every pixel of [0, w) x [0, h) with opaque
-// colour. Only upright rectangles count: their cover is exact on every backend.
-bool CoversTarget(const DrawVertex* q[4], const DrawCommand& cmd, int w, int h) {
+// Whether a quad (corners in drawing order) would paint every pixel of [0, w) x [0, h) with
+// opaque colour, by its shape and colour alone: its texture must be opaque too. Only upright
+// rectangles count: their cover is exact on every backend.
+bool CoversTargetInShape(const DrawVertex* q[4], const DrawCommand& cmd, int w, int h) {
     for (int i = 0; i < 4; ++i)
         if (q[i]->a != 255) return false;
-    if (cmd.texture && !cmd.texture->IsOpaque()) return false;
     constexpr float kEps = 0.01f;
     auto near = [](float a, float b) { return std::fabs(a - b) <= kEps; };
     if (!near(q[0]->x + q[2]->x, q[1]->x + q[3]->x) || !near(q[0]->y + q[2]->y, q[1]->y + q[3]->y)) return false;
@@ -69,18 +69,33 @@ bool CoversTarget(const DrawVertex* q[4], const DrawCommand& cmd, int w, int h) 
 
 }  // namespace
 
-DrawList::Start DrawList::FindStart(int width, int height) const {
+DrawList::Start DrawList::FindStart(int width, int height) const { return FindStart(width, height, nullptr); }
+
+DrawList::Start DrawList::FindStart(int width, int height, const Prepare& prepare) const {
     Start start;
     if (width <= 0 || height <= 0) return start;
+    // Quads that cover the target in shape, in drawing order; the last whose texture is opaque
+    // (or that has none) is where drawing starts. Textures are asked last: that reads pixels.
+    std::vector<Start> candidates;
     uint32_t trianglesBefore = 0;
     for (size_t c = 0; c < m_Commands.size(); ++c)
         Walk(
             c, 0,
             [&](const DrawVertex** q, size_t i) {
-                if (CoversTarget(q, m_Commands[c], width, height)) start = {c, uint32_t(i), trianglesBefore};
+                if (CoversTargetInShape(q, m_Commands[c], width, height)) candidates.push_back({c, uint32_t(i), trianglesBefore});
                 trianglesBefore += 2;
             },
             [&](const DrawVertex**, size_t) { trianglesBefore += 1; });
+    if (prepare) {
+        std::vector<const Texture2D*> drawn;
+        for (size_t c = candidates.empty() ? 0 : candidates.back().command; c < m_Commands.size(); ++c)
+            if (m_Commands[c].texture) drawn.push_back(m_Commands[c].texture);
+        prepare(drawn);
+    }
+    for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+        const Texture2D* t = m_Commands[it->command].texture;
+        if (!t || t->IsOpaque()) return *it;
+    }
     return start;
 }
 

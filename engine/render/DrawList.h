@@ -3,6 +3,8 @@
 // grouped into commands that share a texture and a clip rectangle. Backends only draw this.
 #include <cstdint>
 #include <algorithm>
+#include <functional>
+#include <span>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -55,6 +57,11 @@ public:
         uint32_t coveredTriangles = 0;  // triangles before the start
     };
     Start FindStart(int width, int height) const;
+    // The same; before any texture is asked whether it is opaque (which decodes a deferred one),
+    // `prepare` is handed the textures that are drawn if the last quad covering the target in shape
+    // turns out opaque: its own and those of the commands after it (every texture when none does).
+    using Prepare = std::function<void(std::span<const Texture2D* const>)>;
+    Start FindStart(int width, int height, const Prepare& prepare) const;
 
     // Command `c`'s indices from `from` on, as every backend reads them: a quad (indices a b c a c d,
     // all four in range) goes to onQuad(corners, firstIndex) once, every other triple to

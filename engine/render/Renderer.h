@@ -95,6 +95,8 @@ public:
 
     // Texture cache (Texture2D -> backend texture).
     virtual size_t CachedTextureCount() const = 0;
+    // Pixel bytes of the cached backend textures (4 a pixel), and of scratch textures kept between frames.
+    virtual size_t CachedTextureBytes() const = 0;
     virtual void ClearTextureCache() = 0;
     // Off: every quad goes through triangle geometry. The reference the fast path is checked against.
     virtual void SetQuadFastPath(bool enabled) = 0;

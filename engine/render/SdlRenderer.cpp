@@ -1,5 +1,8 @@
 // Every backend draws through SDL_Renderer; they differ only in what the renderer draws into.
 #include <SDL2/SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
 #include <link.h>
@@ -53,6 +56,15 @@ struct CachedTexture {
 
 bool Near(float a, float b, float eps) { return std::fabs(a - b) <= eps; }
 
+// Pictures go when what showed them goes; the allocator keeps what is freed for reuse (the player
+// sets it so that frames reuse their scratch without handing it back each time). Free pages go
+// back to the system here, once the textures of a screen that went are gone.
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 class SdlRenderer final : public Renderer {
 public:
     SdlRenderer(RendererKind kind, SDL_Renderer* renderer, SDL_Window* window, SDL_Surface* surface, bool ownsVideo)
@@ -81,6 +93,11 @@ public:
     int OutputWidth() const override { return m_Width; }
     int OutputHeight() const override { return m_Height; }
     size_t CachedTextureCount() const override { return m_Cache.size(); }
+    size_t CachedTextureBytes() const override {
+        size_t bytes = size_t(m_ClipScratchW) * size_t(m_ClipScratchH) * 4;
+        for (const auto& [key, entry] : m_Cache) bytes += size_t(entry.width) * size_t(entry.height) * 4;
+        return bytes;
+    }
     void SetQuadFastPath(bool enabled) override { m_FastPath = enabled; }
     const RenderStats& LastFrameStats() const override { return m_Stats; }
 
@@ -148,15 +165,18 @@ private:
     void PresentScaled();
 
     void SweepDeadTextures() {
+        bool freed = false;
         for (auto it = m_Cache.begin(); it != m_Cache.end();) {
             auto life = it->second.life.lock();
             if (!life || life->object != it->first) {
                 SDL_DestroyTexture(it->second.texture);
                 it = m_Cache.erase(it);
+                freed = true;
             } else {
                 ++it;
             }
         }
+        if (freed) ReturnFreedMemory();
     }
 
     SDL_Texture* Acquire(const Texture2D* t);
@@ -165,6 +185,7 @@ private:
     void AddTriangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c) { AddTriangle(a, b, c, m_TexW, m_TexH, 0); }
     void AddTriangle(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c, int texW, int texH, int depth);
     static constexpr float kMaxSoftwareTriangle = 512;
+    static constexpr size_t kUploadBandBytes = 256 * 1024;
     int m_TexW = 0, m_TexH = 0;  // the texture of the command being drawn
     void AddQuadTriangles(const DrawVertex* const q[4]);
     bool CopyScaledThroughClip(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, Color32 tint);
@@ -193,6 +214,7 @@ private:
     std::unordered_map<const Texture2D*, CachedTexture> m_Cache;
     std::vector<SDL_Vertex> m_Batch;
     std::vector<uint32_t> m_Scratch;
+    std::vector<const Texture2D*> m_Fresh;  // this frame's pictures not yet uploaded
 };
 
 bool SdlRenderer::Upload(const Texture2D* t, CachedTexture& entry, bool fresh) {
@@ -200,22 +222,30 @@ bool SdlRenderer::Upload(const Texture2D* t, CachedTexture& entry, bool fresh) {
     if (px.size() != size_t(t->Width()) * size_t(t->Height())) return false;
     // Only the block that changed since this entry's last upload, when the texture can tell.
     Texture2D::DirtyRect d = fresh ? Texture2D::DirtyRect{0, 0, t->Width(), t->Height()} : t->ChangedSince(entry.version);
+    const bool whole = d.x0 == 0 && d.y0 == 0 && d.x1 == t->Width() && d.y1 == t->Height();
     if (!d.IsEmpty()) {
-        int w = d.x1 - d.x0, h = d.y1 - d.y0;
-        m_Scratch.resize(size_t(w) * size_t(h));
+        // Converted a band of rows at a time: the scratch stays small however big the picture.
+        int w = d.x1 - d.x0;
+        int rows = std::max(1, int(kUploadBandBytes / (size_t(w) * 4)));
         int srcPitch = t->Width() * 4, dstPitch = w * 4;
-        SDL_Rect rect{d.x0, d.y0, w, h};
-        if (SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, px.data() + size_t(d.y0) * size_t(t->Width()) + size_t(d.x0),
-                              srcPitch, kTextureFormat, m_Scratch.data(), dstPitch) != 0 ||
-            SDL_UpdateTexture(entry.texture, &rect, m_Scratch.data(), dstPitch) != 0) {
-            Log::Error(Str("Renderer: texture upload failed: ", SDL_GetError()));
-            return false;
+        m_Scratch.resize(size_t(w) * size_t(std::min(rows, d.y1 - d.y0)));
+        for (int y = d.y0; y < d.y1; y += rows) {
+            int h = std::min(rows, d.y1 - y);
+            SDL_Rect rect{d.x0, y, w, h};
+            if (SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, px.data() + size_t(y) * size_t(t->Width()) + size_t(d.x0),
+                                  srcPitch, kTextureFormat, m_Scratch.data(), dstPitch) != 0 ||
+                SDL_UpdateTexture(entry.texture, &rect, m_Scratch.data(), dstPitch) != 0) {
+                Log::Error(Str("Renderer: texture upload failed: ", SDL_GetError()));
+                return false;
+            }
         }
     }
     t->MarkUploaded();
     entry.version = t->Version();
     entry.uploadFrame = m_Frame;
     ++m_Stats.uploads;
+    // The backend now holds the whole picture; a texture that can decode it again lets its own go.
+    if (whole) t->ReleasePixels();
     return true;
 }
 
@@ -509,8 +539,14 @@ bool SdlRenderer::TryQuad(const DrawVertex* q[4], SDL_Texture* texture, int texW
 }
 
 void SdlRenderer::Draw(const DrawList& list) {
-    // What a later opaque full-target quad paints over is not drawn at all.
-    const DrawList::Start start = list.FindStart(m_Width, m_Height);
+    // What a later opaque full-target quad paints over is not drawn at all. The pictures drawn
+    // for the first time are decoded together first (a window's first frame shows a dozen).
+    const DrawList::Start start = list.FindStart(m_Width, m_Height, [this](std::span<const Texture2D* const> drawn) {
+        m_Fresh.clear();
+        for (const Texture2D* t : drawn)
+            if (!t->PixelsResident() && !m_Cache.count(t)) m_Fresh.push_back(t);
+        Texture2D::DecodeTogether(m_Fresh);
+    });
     m_Stats.covered += int(start.coveredTriangles);
     const auto& commands = list.Commands();
     m_Stats.commands += int(std::min(start.command, commands.size()));

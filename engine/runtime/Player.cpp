@@ -1,6 +1,9 @@
 #include "engine/runtime/Player.h"
 
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -71,6 +74,20 @@ void AddPinnedFingerMarkers(DrawList& list, float height) {
     }
 }
 
+// Pictures take megabytes each and come and go with what shows. Blocks that big get mappings of
+// their own, handed back to the system when freed; glibc's moving threshold would put them in the
+// heap once the first was freed and keep the holes they leave. Smaller blocks stay in a heap that
+// is not trimmed on every free (a frame's scratch is reused, not handed back and faulted in again);
+// the renderer hands free pages back when a screen's textures go. Two arenas: the loaders' and
+// decoders' threads do not each keep a heap of their own.
+void TuneAllocator() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
 // Room left around a fitted window for its title bar and frame, in points.
 constexpr int kFrameAllowance = 48;
 
@@ -99,6 +116,7 @@ WindowSize KeepShape(int width, int height, WindowSize was, WindowSize now) {
 }
 
 Player::Player(PlayerOptions options) : m_Options(std::move(options)) {
+    TuneAllocator();
     if (const char* v = std::getenv("QUELT_EXIT_AFTER_FIRST_FRAME"); v && std::string(v) == "1")
         m_Options.exitAfterFirstFrame = true;
     if (m_Options.headless) {
@@ -127,7 +145,9 @@ Player::Player(PlayerOptions options) : m_Options(std::move(options)) {
                           " x ", m_Window.height, " window, scaled to fit the desktop"));
         // Pointer positions reach the input already in the game's pixels (MapToScreen).
         Screen::SetPixelsPerPoint(1);
-        m_Audio = AudioDevice::Open(AudioDeviceKind::Auto);
+        // Sound output opens after the first frame is shown (Draw); until then the null device
+        // keeps time, and what started playing carries over.
+        m_Audio = AudioDevice::Open(AudioDeviceKind::Null);
         Input::OpenAccelerometer();
     }
     if (!m_Renderer) Log::Error("player: no renderer could be created; nothing will be drawn");
@@ -202,6 +222,9 @@ void Player::Draw() {
     if (exitAfter) {
         Log::Info("player: the first frame is presented; quitting as asked");
         Application::Quit(0);
+    } else if (!m_Options.headless && !m_OutputOpened && m_Audio) {
+        m_OutputOpened = true;
+        m_Audio->OpenOutput();
     }
 }
 

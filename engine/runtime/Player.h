@@ -118,6 +118,7 @@ private:
     std::vector<Color32> m_FramePixels;  // kept: a capture reads a whole screen
     bool m_DrawThisFrame = false;
     bool m_SdlVideo = false;
+    bool m_OutputOpened = false;  // window: the sound output, asked for once the first frame is shown
     WindowSize m_Window;  // the size the window was last given, in points
     PhaseHook m_InputHook;
     PhaseHook m_EventHook;

@@ -2,6 +2,9 @@
 // decoders the bundle uses (PNG, sprite descriptions).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "AssetTestSupport.h"
 #include "engine/assets/AssetBundle.h"
 
@@ -226,6 +229,99 @@ TEST(TextureFromPng, RowZeroIsTheTopRowOfTheImage) {
     EXPECT_FLOAT_EQ(tex->GetPixelBilinear(0.f, 0.f).a, 128 / 255.f);
 }
 
+// A bundle's picture is decoded when its pixels are first used, not when it is loaded; let go, it
+// decodes again to the same pixels; once changed, the pixels are the texture's own and stay.
+TEST(TextureFromPng, ABundlesPictureDecodesOnFirstUseAndAgainAfterRelease) {
+    auto b = OpenSample();
+    Texture2D* tex = b->LoadAsset<Texture2D>("atlas");
+    ASSERT_TRUE(tex);
+    EXPECT_EQ(tex->Width(), Sample::kTexW);
+    EXPECT_EQ(tex->Height(), Sample::kTexH);
+    EXPECT_FALSE(tex->PixelsResident());
+    EXPECT_EQ(b->DecodedTextureBytes(), 0u);
+
+    EXPECT_EQ(tex->GetPixel32(3, 2), Sample::TexPixel(3, 2));
+    EXPECT_TRUE(tex->PixelsResident());
+    EXPECT_EQ(b->DecodedTextureBytes(), size_t(Sample::kTexW) * Sample::kTexH * 4);
+    EXPECT_FALSE(tex->IsOpaque());
+
+    ASSERT_TRUE(tex->ReleasePixels());
+    EXPECT_FALSE(tex->PixelsResident());
+    EXPECT_EQ(b->DecodedTextureBytes(), 0u);
+    EXPECT_FALSE(tex->ReleasePixels()) << "nothing left to let go";
+    EXPECT_FALSE(tex->IsOpaque());
+    EXPECT_FALSE(tex->PixelsResident()) << "known without decoding again";
+    EXPECT_EQ(tex->GetPixels32().size(), size_t(Sample::kTexW) * Sample::kTexH);
+    for (int y = 0; y < Sample::kTexH; ++y)
+        for (int x = 0; x < Sample::kTexW; ++x) EXPECT_EQ(tex->GetPixel32(x, y), Sample::TexPixel(x, y)) << x << "," << y;
+
+    tex->SetPixel32(0, 0, {9, 9, 9, 9});
+    EXPECT_FALSE(tex->ReleasePixels()) << "changed pixels cannot be decoded again";
+    EXPECT_EQ(tex->GetPixel32(0, 0), (Color32{9, 9, 9, 9}));
+    auto plain = Texture2D::FromPng(MakePng(2, 2, Sample::TexPixel), "plain");
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->ReleasePixels()) << "a texture decoded at once has nothing to decode again from";
+    EXPECT_TRUE(plain->PixelsResident());
+}
+
+// Image data that fails only when decoded (the header and chunks are whole): one error line naming
+// the picture at first use, then a transparent picture of the header's size, asked once.
+TEST(TextureFromPng, ADeferredPictureThatFailsToDecodeShowsTransparentAfterOneLine) {
+    auto png = MakePng(4, 4, [](int, int) { return Color32{1, 2, 3, 255}; });
+    auto idat = std::search(png.begin(), png.end(), std::begin("IDAT"), std::begin("IDAT") + 4);
+    ASSERT_NE(idat, png.end());
+    idat[4] = 0xFF;  // the zlib header: no known compression
+    LogCapture log;
+    std::string error;
+    auto tex = Texture2D::FromPngDeferred(png, "smudged", &error);
+    ASSERT_TRUE(tex) << error;
+    EXPECT_TRUE(log.Errors().empty());
+    EXPECT_EQ(tex->GetPixel32(1, 1), Color32{});
+    auto errors = log.Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("\"smudged\""), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("bad PNG"), std::string::npos) << errors[0];
+    EXPECT_EQ(tex->GetPixels32().size(), 16u);
+    EXPECT_FALSE(tex->ReleasePixels());
+    EXPECT_EQ(log.Errors().size(), 1u);
+}
+
+// Several pictures decoded together on worker threads: the same pixels as one by one; a failure is
+// logged once, on the calling thread, and leaves that picture transparent.
+TEST(TextureFromPng, PicturesDecodedTogetherMatchAndFailuresLogOnTheCallingThread) {
+    BundleWriter w;
+    for (int i = 0; i < 5; ++i)
+        w.Add("p" + std::to_string(i), AssetType::Texture,
+              MakePng(7 + i, 5, [i](int x, int y) { return Color32{uint8_t(x * 30), uint8_t(y * 40), uint8_t(i * 50), 255}; }));
+    auto broken = MakePng(4, 4, [](int, int) { return Color32{1, 2, 3, 255}; });
+    auto idat = std::search(broken.begin(), broken.end(), std::begin("IDAT"), std::begin("IDAT") + 4);
+    ASSERT_NE(idat, broken.end());
+    idat[4] = 0xFF;
+    w.Add("broken", AssetType::Texture, broken);
+    auto b = AssetBundle::LoadFromMemory(w.Build(), "together.quelt3d");
+    ASSERT_TRUE(b->IsValid());
+    std::vector<const Texture2D*> all;
+    for (const char* n : {"p0", "p1", "broken", "p2", "p3", "p4", "p1"}) all.push_back(b->LoadAsset<Texture2D>(n));
+    all.push_back(nullptr);
+    LogCapture log;
+    Texture2D::DecodeTogether(all);
+    auto lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].message.find("\"broken\""), std::string::npos) << lines[0].message;
+    EXPECT_EQ(lines[0].thread, std::this_thread::get_id());
+    for (int i = 0; i < 5; ++i) {
+        const Texture2D* t = b->LoadAsset<Texture2D>("p" + std::to_string(i));
+        ASSERT_TRUE(t->PixelsResident()) << i;
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < t->Width(); ++x)
+                EXPECT_EQ(t->GetPixel32(x, y), (Color32{uint8_t(x * 30), uint8_t(y * 40), uint8_t(i * 50), 255}));
+    }
+    const Texture2D* bad = b->LoadAsset<Texture2D>("broken");
+    EXPECT_TRUE(bad->PixelsResident());
+    EXPECT_EQ(bad->GetPixel32(2, 2), Color32{});
+    EXPECT_EQ(log.Lines().size(), 1u) << "asked once";
+}
+
 TEST(TextureFromPng, BadBytesLogWithoutAnErrorSink) {
     LogCapture log;
     EXPECT_EQ(Texture2D::FromPng(Bytes("nope"), "broken"), nullptr);
@@ -321,6 +417,8 @@ TEST(AssetLoad, UnloadUnusedPicturesFreesOnlyWhatNothingHolds) {
         ASSERT_TRUE(b->LoadAsset<TextAsset>("table"));
         Ref<Sprite> sprite = b->LoadAsset<Sprite>("button");
         ASSERT_TRUE(sprite && sprite->GetTexture());
+        EXPECT_EQ(b->DecodedTextureBytes(), 0u) << "pixels decode on first use";
+        sprite->GetTexture()->GetPixel32(0, 0);
         if (c.holdTexture) tex = sprite->GetTexture();
         const bool keepSprite = c.holdSprite;
         Ref<Sprite> held = keepSprite ? sprite : Ref<Sprite>();

@@ -17,6 +17,20 @@ TEST(AudioDevice, AutoFallsBackToTheNullDeviceOnSdlsDummyDriver) {
     EXPECT_EQ(AudioDevice::Current(), d.get());
 }
 
+// The desktop player starts on the null device and asks for output after its first frame: where
+// there is none, the device stays the null one with its rate and mixer, still current.
+TEST(AudioDevice, OpenOutputWithoutASoundDeviceKeepsTheNullDevice) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto d = AudioDevice::Open(AudioDeviceKind::Null, {.sampleRate = 44100});
+    AudioMixer* mixer = &d->Mixer();
+    EXPECT_FALSE(d->OpenOutput());
+    EXPECT_TRUE(d->IsNull());
+    EXPECT_EQ(d->DriverName(), "null");
+    EXPECT_EQ(d->SampleRate(), 44100);
+    EXPECT_EQ(&d->Mixer(), mixer) << "what plays carries over";
+    EXPECT_EQ(AudioDevice::Current(), d.get());
+}
+
 TEST(AudioDevice, CurrentIsTheLatestStillOpen) {
     EXPECT_EQ(AudioDevice::Current(), nullptr);
     auto a = AudioDevice::Open(AudioDeviceKind::Null);

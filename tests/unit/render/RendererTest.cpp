@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -556,6 +557,44 @@ TEST(TextureCache, ForgetsDestroyedTextures) {
     EXPECT_EQ(r->CachedTextureCount(), 0u);
 }
 
+// A deferred picture (a bundle's) is decoded for its upload and let go once the backend holds it
+// whole; a big one goes up in bands of rows that land where they belong; a new target decodes it
+// again. Pixels the game changed are its own and stay.
+TEST(TextureCache, DeferredPicturesGoUpInBandsAndLetTheirPixelsGo) {
+    const int w = 300, h = 700;  // several bands of rows
+    auto colour = [](int x, int y) { return Color32{uint8_t(y % 256), uint8_t(y / 256 * 60), uint8_t(x % 256), 255}; };
+    int decodes = 0;
+    Texture2D tex(w, h, [&](std::vector<Color32>& out, std::string&) {
+        ++decodes;
+        out.resize(size_t(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) out[size_t(y) * w + size_t(x)] = colour(x, y);
+        return true;
+    });
+    DrawList list;
+    AddRect(list, &tex, w / 2.f, h / 2.f, float(w), float(h));
+    for (int target = 0; target < 2; ++target) {
+        SCOPED_TRACE(target == 0 ? "first target" : "a new target");
+        auto r = Software(w, h);
+        for (int frame = 0; frame < 2; ++frame) {
+            auto px = DrawAndRead(*r, list);
+            for (int y : {0, 1, h / 3, h / 2, h - 2, h - 1})
+                for (int x : {0, w / 2, w - 1}) ASSERT_EQ(At(px, w, x, y), colour(x, y)) << x << "," << y;
+            EXPECT_FALSE(tex.PixelsResident());
+            EXPECT_EQ(decodes, target + 1) << "decoded once for each target";
+            EXPECT_GE(r->CachedTextureBytes(), size_t(w) * h * 4);
+        }
+    }
+    EXPECT_TRUE(tex.IsOpaque());
+    EXPECT_EQ(decodes, 2) << "opaque was worked out before the pixels went";
+
+    tex.SetPixel32(0, 0, {255, 0, 0, 255});
+    tex.Apply();
+    auto r = Software(w, h);
+    EXPECT_EQ(At(DrawAndRead(*r, list), w, 0, 0), (Color32{255, 0, 0, 255}));
+    EXPECT_TRUE(tex.PixelsResident()) << "changed pixels are kept";
+}
+
 TEST(Capture, TextureEqualsReadPixels) {
     auto r = Software(40, 30);
     auto tex = QuadrantTexture(8);
@@ -736,6 +775,45 @@ TEST(DrawLists, WhatALaterOpaqueQuadCoversIsNotDrawn) {
         if (c.redShows) EXPECT_GT(gap.r, 100) << "the red bar shows through";
         else EXPECT_LT(gap.r, 100) << "nothing red shows where the cover lies";
     }
+}
+
+// A picture under the cover is not even decoded: only a quad that covers the target is asked
+// whether its texture is opaque.
+TEST(DrawLists, PicturesUnderACoverAreNotDecoded) {
+    std::atomic<int> decodes{0};
+    auto deferred = [&](Color32 c) {
+        return std::make_unique<Texture2D>(8, 8, [&decodes, c](std::vector<Color32>& out, std::string&) {
+            ++decodes;
+            out.assign(64, c);
+            return true;
+        });
+    };
+    const Color32 green{30, 200, 60, 255};
+    auto hidden = deferred({220, 30, 30, 255});
+    auto wall = deferred(green);
+    DrawList list;
+    AddRect(list, hidden.get(), 32, 32, 40, 40);
+    AddRect(list, wall.get(), 32, 32, 64, 64);
+    auto r = Software(64, 64);
+    EXPECT_EQ(At(DrawAndRead(*r, list), 64, 32, 32), green);
+    EXPECT_EQ(r->LastFrameStats().covered, 2);
+    EXPECT_EQ(decodes, 1) << "the wall alone";
+    EXPECT_FALSE(hidden->PixelsResident());
+
+    // Over the wall, pictures shown for the first time: each decoded once, drawn where it lies.
+    std::vector<std::unique_ptr<Texture2D>> shown;
+    DrawList more = list;
+    for (int i = 0; i < 6; ++i) {
+        shown.push_back(deferred({uint8_t(40 * i), 90, 200, 255}));
+        AddRect(more, shown.back().get(), 5.f + 10 * i, 50, 8, 8);
+    }
+    auto px = DrawAndRead(*r, more);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(At(px, 64, 5 + 10 * i, 50), (Color32{uint8_t(40 * i), 90, 200, 255})) << i;
+        EXPECT_FALSE(shown[size_t(i)]->PixelsResident()) << i;
+    }
+    EXPECT_EQ(decodes, 7) << "the six, once each";
+    EXPECT_FALSE(hidden->PixelsResident());
 }
 
 TEST(DrawLists, BadIndicesAreSkippedWithOneWarning) {
