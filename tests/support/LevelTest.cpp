@@ -28,6 +28,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "game/core/AppConst.h"
+#include "game/core/AssetBundleManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/ProgramState.h"
 #include "game/data/GameDataManager.h"
@@ -290,12 +291,14 @@ void LevelTest::Shake(float seconds, float strength) {
 // ---- what the player sees and keeps
 
 std::vector<std::pair<int, std::string>> LevelTest::BuiltLevels() {
-    auto prefabs = engine::AssetBundle::LoadFromFile(fs::path(QUELT_BUILD_DIR) / "StreamingAssets" / "AssetBundles" /
-                                                     "Linux" / "prefabs.quelt3d");
+    LoadedAssetBundle* prefabs = nullptr;
     std::vector<std::pair<int, std::string>> levels;
+    AssetBundleManager* bundles = AssetBundleManager::Instance();
+    if (!bundles || !bundles->GetLoadedAssetBundle(AssetBundleNames::prefabs, prefabs) || !prefabs->m_AssetBundle)
+        return levels;
     for (int n = 0; n < AppConst::LevelMax; ++n) {
         const auto* row = GameDataManager::GetData(DataFile::LevelInfo, std::to_string(n));
-        if (row && row->size() >= 2 && prefabs && prefabs->Contains((*row)[1])) levels.emplace_back(n, (*row)[1]);
+        if (row && row->size() >= 2 && prefabs->m_AssetBundle->Contains((*row)[1])) levels.emplace_back(n, (*row)[1]);
     }
     return levels;
 }

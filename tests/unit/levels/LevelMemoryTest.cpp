@@ -23,20 +23,6 @@ namespace {
 
 constexpr size_t kMargin = 64 * 1024;  // bytes: pictures a level loads on its own while it plays
 
-// The levels the bundles hold a template for, from the LevelInfo table.
-std::vector<int> BuiltLevels() {
-    LoadedAssetBundle* prefabs = nullptr;
-    std::vector<int> levels;
-    if (!AssetBundleManager::Instance()->GetLoadedAssetBundle(AssetBundleNames::prefabs, prefabs) ||
-        !prefabs->m_AssetBundle)
-        return levels;
-    for (int n = 0; n <= 60; ++n) {
-        const auto* row = GameDataManager::GetData(DataFile::LevelInfo, std::to_string(n));
-        if (row && row->size() >= 2 && prefabs->m_AssetBundle->Contains((*row)[1])) levels.push_back(n);
-    }
-    return levels;
-}
-
 class LevelMemoryTest : public LevelTest {
 protected:
     void SetUp() override {
@@ -76,15 +62,15 @@ protected:
 };
 
 TEST_F(LevelMemoryTest, EveryLevelsArtIsFreedOnceTheNextHasReplacedIt) {
-    const std::vector<int> levels = BuiltLevels();
+    const auto levels = BuiltLevels();
     ASSERT_GE(levels.size(), 27u) << "the bundles hold the built levels";
     ASSERT_TRUE(OpenLevel(0));
     Frames(3);
     Draw();
     const size_t first = Held();
     size_t largest = first;
-    for (int index : levels) {
-        SCOPED_TRACE(index);
+    for (const auto& [index, name] : levels) {
+        SCOPED_TRACE(name);
         LevelBase* level = OpenLevel(index);
         ASSERT_TRUE(level);
         Frames(3);  // the level before goes at the end of a frame, its art two frames after the ask
