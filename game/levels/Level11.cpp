@@ -44,8 +44,10 @@ void Level11::OnInit() {
         {m_Text6.Get(), &Level11::Text6Click}, {m_Text7.Get(), &Level11::Text7Click},
         {m_Text8.Get(), &Level11::Text8Click}, {m_Text9.Get(), &Level11::Text9Click},
         {m_Text.Get(), &Level11::TextClick}};
-    for (auto [key, handler] : keys)
+    for (const auto& [key, h] : keys) {
+        Handler handler = h;  // a named copy: older compilers cannot capture a structured binding
         Bind(key, EventTriggerType::PointerClick, [this, handler](engine::PointerEventData& d) { (this->*handler)(d); });
+    }
     m_ShowText->SetText("");
 }
 

@@ -1,0 +1,246 @@
+// The browser build played in Debian's headless Chromium, driven by Playwright (npm's
+// playwright-core, launched on the system's chromium): the page is served as scripts/web --serve
+// serves it, and every touch goes through the browser's own touch events into the game.
+//
+//   node tests/web/play_in_browser.mjs <site folder> [--shots <folder>]
+//
+// One phone-shaped page (540 x 960 CSS pixels at 2 device pixels each, so the game draws at
+// 1080 x 1920 as the scenarios do). In order: the start window; a touch on the first door opens
+// level 0; level 0 and level 1 solved by touches; a touch on level 2's fire kills and opens the
+// failure window; after a reload the saved progress is read back from the browser's storage
+// and the start window shows again. Waits are on the game's events and game time, never the clock.
+// Exits 0 when all held, 1 on a failure (saying which step and what the game reported), 77 when
+// chromium or playwright-core is missing.
+import { spawn } from 'node:child_process';
+import { existsSync, mkdirSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '../..');
+const args = process.argv.slice(2);
+const site = args[0];
+const shots = args.includes('--shots') ? args[args.indexOf('--shots') + 1] : null;
+const chromiumPath = process.env.QUELT_CHROMIUM || '/usr/bin/chromium';
+
+function skip(why) {
+  console.log(`skipped: ${why}`);
+  process.exit(77);
+}
+if (!site || !existsSync(path.join(site, 'index.html'))) skip(`no web build at ${site} (scripts/web builds it)`);
+if (!existsSync(chromiumPath)) skip(`no chromium at ${chromiumPath} (apt-get install chromium)`);
+let chromium;
+try {
+  chromium = createRequire(import.meta.url)('playwright-core').chromium;
+} catch (e) {
+  skip('playwright-core is not installed (scripts/web-test-setup, or npm install playwright-core with NODE_PATH set)');
+}
+
+const DPR = 2, CSS_W = 540, CSS_H = 960;
+let step = 'starting';
+const pageErrors = [];
+
+function fail(why, extra) {
+  console.error(`FAILED at "${step}": ${why}`);
+  if (extra !== undefined) console.error(JSON.stringify(extra, null, 1).slice(0, 4000));
+  throw new Error('failed');
+}
+
+// --- the server ---------------------------------------------------------------------------------
+function serve() {
+  return new Promise((resolve, reject) => {
+    const p = spawn('python3', [path.join(root, 'web/serve.py'), site, '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    let out = '';
+    p.stdout.on('data', d => {
+      out += d;
+      const m = out.match(/serving (http:\/\/\S+)/);
+      if (m) resolve({ url: m[1], proc: p });
+    });
+    p.on('exit', code => reject(new Error(`the server ended with ${code}`)));
+  });
+}
+
+// --- the page -----------------------------------------------------------------------------------
+let page, cdp;
+
+const events = () => page.evaluate(() => window.quelt ? window.quelt.events.map(e => ({ ...e })) : []);
+const eventCount = async () => page.evaluate(() => window.quelt ? window.quelt.events.length : 0);
+
+// The first event from index `from` on whose fields all match `want`.
+async function waitEvent(want, from = 0, timeout = 30000) {
+  try {
+    const handle = await page.waitForFunction(([want, from]) => {
+      const list = window.quelt ? window.quelt.events : [];
+      for (let i = from; i < list.length; ++i) {
+        const e = list[i];
+        if (Object.keys(want).every(k => String(e[k]) === String(want[k]))) return { ...e, index: i };
+      }
+      return null;
+    }, [want, from], { timeout, polling: 'raf' });
+    return handle.jsonValue();
+  } catch (e) {
+    fail(`no event ${JSON.stringify(want)} within ${timeout / 1000} s`, (await events()).slice(from));
+  }
+}
+
+async function expectNoEvent(want, from) {
+  const found = (await events()).slice(from).find(e => Object.keys(want).every(k => String(e[k]) === String(want[k])));
+  if (found) fail(`unexpected event ${JSON.stringify(want)}`, found);
+}
+
+const gameTime = () => page.evaluate(() => Module._quelt_web_time());
+
+// Until `seconds` of game time have passed since `since` (a game time).
+async function waitGame(seconds, since) {
+  const start = since ?? await gameTime();
+  await page.waitForFunction(t => Module._quelt_web_time() >= t, start + seconds, { timeout: 60000, polling: 'raf' });
+}
+
+// The next `n` frames of the page (the game steps once in each).
+const frames = n => page.evaluate(n => new Promise(done => {
+  let k = 0;
+  const tick = () => (++k >= n ? done() : requestAnimationFrame(tick));
+  requestAnimationFrame(tick);
+}), n);
+
+async function locate(objectPath) {
+  const r = await page.evaluate(p => JSON.parse(Module.ccall('quelt_web_locate', 'string', ['string'], [p])), objectPath);
+  if (!r.found) fail(`no object at "${objectPath}"`);
+  if (!r.active) fail(`"${objectPath}" is not active`);
+  return r;
+}
+
+const savedValue = key => page.evaluate(k => Module.ccall('quelt_web_saved_value', 'string', ['string'], [k]), key);
+
+// Touches in the game's drawing pixels (top-left origin), sent as the browser's touch events.
+const css = (x, y) => ({ x: x / DPR, y: y / DPR });
+const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+async function press(x, y, id = 0) { await touch('touchStart', [{ ...css(x, y), id }]); await frames(1); }
+async function release() { await touch('touchEnd', []); await frames(1); }
+async function moveTo(fromX, fromY, toX, toY, nFrames, id = 0) {
+  for (let i = 1; i <= nFrames; ++i) {
+    const u = i / nFrames;
+    await touch('touchMove', [{ ...css(fromX + (toX - fromX) * u, fromY + (toY - fromY) * u), id }]);
+    await frames(1);
+  }
+}
+async function tap(objectPath) {
+  const at = await locate(objectPath);
+  await press(at.x, at.y);
+  await release();
+}
+async function drag(objectPath, dx, dy, nFrames) {
+  const at = await locate(objectPath);
+  await press(at.x, at.y);
+  await moveTo(at.x, at.y, at.x + dx, at.y + dy, nFrames);
+  await release();
+}
+
+async function shot(name) {
+  if (!shots) return;
+  mkdirSync(shots, { recursive: true });
+  await page.screenshot({ path: path.join(shots, name) });
+}
+
+async function waitSynced(afterIndex) {
+  // The save is written on its own thread, then copied to IndexedDB: wait until a copy finished
+  // after the save_written event seen at `afterIndex`.
+  const saved = await waitEvent({ event: 'save_written', file: 'GameGlobal' }, afterIndex);
+  await page.waitForFunction(t => window.quelt.lastSyncAt > t && !window.quelt.syncing, saved.time, { timeout: 20000 });
+}
+
+// --- the play -----------------------------------------------------------------------------------
+async function play(baseUrl) {
+  step = 'start window';
+  await page.goto(baseUrl);
+  await waitEvent({ event: 'window_opened', name: 'Window_Start' }, 0, 60000);
+  const first = await waitEvent({ event: 'first_frame' }, 0, 60000);
+  console.log(`start window: first frame ${Math.round(first.ms)} ms after navigation`);
+  await shot('start.png');
+
+  step = 'level 0 opens by a touch on the first door';
+  let mark = await eventCount();
+  await tap('Window_Start/Root/GateLeft/LevelList/Content/LevelButton1');
+  const opened0 = await waitEvent({ event: 'level_opened', level: 0 }, mark);
+
+  step = 'level 0 solved: the handle dragged down while the lightning rests';
+  // The flash burns for the first 3 s of the level, then rests for 2 s.
+  await waitGame(3.3, opened0.gameTime);
+  mark = await eventCount();
+  await drag('Level0/Door/DoorClose/Handle', 0, 150, 18);
+  await waitEvent({ event: 'success', level: 0 }, mark);
+  await waitEvent({ event: 'door_opened', level: 0 }, mark);
+  await expectNoEvent({ event: 'failure' }, mark);
+  await waitSynced(mark);
+  if (await savedValue('LevelMax') !== '1') fail(`LevelMax is "${await savedValue('LevelMax')}" after level 0`);
+  await shot('level0_won.png');
+
+  step = 'level 1 from the next-level trigger, solved by one winding drag of the crank';
+  mark = await eventCount();
+  await tap('Window_Game/NextTrigger');
+  const opened1 = await waitEvent({ event: 'level_opened', level: 1 }, mark);
+  await waitGame(2.3, opened1.gameTime);
+  mark = await eventCount();
+  const crank = await locate('Level1/Crank');
+  await press(crank.x + 60, crank.y + 80);
+  await moveTo(crank.x + 60, crank.y + 80, crank.x + 60, crank.y - 300, 36);
+  await release();
+  await waitEvent({ event: 'success', level: 1 }, mark);
+  await expectNoEvent({ event: 'failure' }, mark);
+  await waitSynced(mark);
+  if (await savedValue('LevelMax') !== '2') fail(`LevelMax is "${await savedValue('LevelMax')}" after level 1`);
+
+  step = 'level 2: a touch on the fire kills and opens the failure window';
+  await waitEvent({ event: 'door_opened', level: 1 }, mark);
+  mark = await eventCount();
+  await tap('Window_Game/NextTrigger');
+  const opened2 = await waitEvent({ event: 'level_opened', level: 2 }, mark);
+  await waitGame(2.3, opened2.gameTime);
+  mark = await eventCount();
+  await tap('Level2/FireTrigger');
+  await waitEvent({ event: 'failure', level: 2, deaths: 1 }, mark);
+  await waitEvent({ event: 'window_opened', name: 'Window_Result' }, mark);
+  await expectNoEvent({ event: 'success' }, mark);
+  await waitSynced(mark);
+  await shot('level2_failed.png');
+
+  step = 'a reload keeps the progress';
+  await page.reload();
+  await waitEvent({ event: 'window_opened', name: 'Window_Start' }, 0, 60000);
+  const levelMax = await savedValue('LevelMax'), deaths = await savedValue('Level2Death');
+  if (levelMax !== '2' || deaths !== '1') fail(`after the reload LevelMax is "${levelMax}" and Level2Death "${deaths}"`);
+  // The third door is open to touch again: the game read the same save.
+  await locate('Window_Start/Root/GateLeft/LevelList/Content/LevelButton3');
+  await shot('start_after_reload.png');
+
+  const errors = (await events()).filter(e => e.event === 'error');
+  if (errors.length) fail('the game logged errors', errors);
+}
+
+let server, browser, code = 0;
+try {
+  server = await serve();
+  browser = await chromium.launch({
+    executablePath: chromiumPath,
+    // WebGL on the CPU: headless machines have no GPU.
+    args: ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--autoplay-policy=no-user-gesture-required'],
+  });
+  const context = await browser.newContext({ viewport: { width: CSS_W, height: CSS_H }, deviceScaleFactor: DPR, hasTouch: true });
+  page = await context.newPage();
+  page.on('pageerror', e => pageErrors.push(e.message));
+  page.on('console', m => { if (m.type() === 'error') pageErrors.push(m.text()); });
+  cdp = await context.newCDPSession(page);
+  await play(server.url);
+  const real = pageErrors.filter(t => !/favicon/.test(t) && !/Failed to load resource.*404/.test(t));
+  if (real.length) { step = 'page errors'; fail('the page reported errors', real); }
+  console.log('passed: start window, level 0 and level 1 won, level 2 lost, progress kept across a reload');
+} catch (e) {
+  if (e.message !== 'failed') console.error(`FAILED at "${step}": ${e.stack || e}`);
+  if (pageErrors.length) console.error('page errors:\n' + pageErrors.join('\n'));
+  code = 1;
+} finally {
+  if (browser) await browser.close();
+  if (server) server.proc.kill();
+}
+process.exit(code);
