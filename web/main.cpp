@@ -107,6 +107,12 @@ EMSCRIPTEN_KEEPALIVE const char* quelt_web_locate(const char* path) {
     return g_Answer.c_str();
 }
 
+// The page was hidden or shown again. Heard here as it happens rather than from SDL's window event
+// at the next frame: a hidden page gets no frames, and its sound must stop now.
+EMSCRIPTEN_KEEPALIVE void quelt_web_visibility(int hidden) {
+    if (engine::Engine::TryCurrent()) engine::Application::NotifyPause(hidden != 0);
+}
+
 // Unscaled game time in seconds, for page scripts that wait on the game rather than the clock.
 EMSCRIPTEN_KEEPALIVE double quelt_web_time() { return engine::Engine::TryCurrent() ? engine::Time::UnscaledTime() : 0; }
 

@@ -7,6 +7,8 @@ if (typeof window !== 'undefined') window.quelt = quelt;
 quelt.events = quelt.events || [];
 quelt.listeners = quelt.listeners || [];
 quelt.syncs = 0;          // finished IndexedDB writes
+quelt.syncRequests = 0;   // saves that asked for one
+quelt.syncedUpTo = 0;     // the requests the last finished one took in
 quelt.syncErrors = 0;
 quelt.lastSyncAt = 0;    // performance.now() when the last one finished
 quelt.syncing = false;
@@ -34,13 +36,15 @@ Module.queltFirstFrame = function () {
 // After every save: IndexedDB gets the memory file system's state in one transaction, so a closed
 // tab keeps the old file or the new one. Saves that land while a sync runs are taken by one more.
 Module.queltSyncSaves = function () {
+  quelt.syncRequests++;
   if (quelt.syncing) { quelt.syncAgain = true; return; }
   quelt.syncing = true;
+  var taking = quelt.syncRequests;
   FS.syncfs(false, function (err) {
     quelt.syncing = false;
     if (err) { quelt.syncErrors++; console.warn('quelt: saving to IndexedDB failed: ' + err); }
-    else { quelt.syncs++; quelt.lastSyncAt = performance.now(); }
-    if (quelt.syncAgain) { quelt.syncAgain = false; Module.queltSyncSaves(); }
+    else { quelt.syncs++; quelt.lastSyncAt = performance.now(); quelt.syncedUpTo = taking; }
+    if (quelt.syncAgain) { quelt.syncAgain = false; quelt.syncRequests--; Module.queltSyncSaves(); }
   });
 };
 

@@ -8,11 +8,15 @@
 // 1080 x 1920 as the scenarios do). In order: the start window; a touch on the first door opens
 // level 0; level 0 and level 1 solved by touches; a touch on level 2's fire kills and opens the
 // failure window; after a reload the saved progress is read back from the browser's storage
-// and the start window shows again. Waits are on the game's events and game time, never the clock.
+// and the start window shows again; a hidden page pauses and mutes the game; from a save at
+// level 49, its door reached by scrolling the list and the level solved with devicemotion shakes;
+// from a save at level 4, the browser going offline opens the confirm window. Waits are on the
+// game's events and game time, never the clock.
 // Exits 0 when all held, 1 on a failure (saying which step and what the game reported), 77 when
 // chromium or playwright-core is missing.
-import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync } from 'node:fs';
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import os from 'node:os';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -23,12 +27,14 @@ const args = process.argv.slice(2);
 const site = args[0];
 const shots = args.includes('--shots') ? args[args.indexOf('--shots') + 1] : null;
 const chromiumPath = process.env.QUELT_CHROMIUM || '/usr/bin/chromium';
+const scenarioRunner = process.env.QUELT_SCENARIO || path.join(root, 'build/release/tools/quelt_scenario');
 
 function skip(why) {
   console.log(`skipped: ${why}`);
   process.exit(77);
 }
 if (!site || !existsSync(path.join(site, 'index.html'))) skip(`no web build at ${site} (scripts/web builds it)`);
+if (!existsSync(scenarioRunner)) skip(`no scenario runner at ${scenarioRunner} (it writes the prepared saves)`);
 if (!existsSync(chromiumPath)) skip(`no chromium at ${chromiumPath} (apt-get install chromium)`);
 let chromium;
 try {
@@ -38,8 +44,17 @@ try {
 }
 
 const DPR = 2, CSS_W = 540, CSS_H = 960;
-let step = 'starting';
+let step = 'starting', stepStart = Date.now();
+const timings = [];
 const pageErrors = [];
+
+// Names the step now running; the wall time of each goes to the summary (the machine's speed, not
+// an assertion).
+function lap(name) {
+  timings.push([step, Date.now() - stepStart]);
+  step = name;
+  stepStart = Date.now();
+}
 
 function fail(why, extra) {
   console.error(`FAILED at "${step}": ${why}`);
@@ -62,7 +77,7 @@ function serve() {
 }
 
 // --- the page -----------------------------------------------------------------------------------
-let page, cdp;
+let context, page, cdp;
 
 const events = () => page.evaluate(() => window.quelt ? window.quelt.events.map(e => ({ ...e })) : []);
 const eventCount = async () => page.evaluate(() => window.quelt ? window.quelt.events.length : 0);
@@ -144,27 +159,29 @@ async function shot(name) {
 }
 
 async function waitSynced(afterIndex) {
-  // The save is written on its own thread, then copied to IndexedDB: wait until a copy finished
-  // after the save_written event seen at `afterIndex`.
-  const saved = await waitEvent({ event: 'save_written', file: 'GameGlobal' }, afterIndex);
-  await page.waitForFunction(t => window.quelt.lastSyncAt > t && !window.quelt.syncing, saved.time, { timeout: 20000 });
+  // The save is written on its own thread, which then asks the page to copy it to IndexedDB: after
+  // the save_written event and two frames (the page has taken every request by then), wait until a
+  // finished copy took in every request made so far.
+  await waitEvent({ event: 'save_written', file: 'GameGlobal' }, afterIndex);
+  await frames(2);
+  await page.waitForFunction(() => window.quelt.syncedUpTo >= window.quelt.syncRequests, null, { timeout: 20000 });
 }
 
 // --- the play -----------------------------------------------------------------------------------
 async function play(baseUrl) {
-  step = 'start window';
+  lap('start window');
   await page.goto(baseUrl);
   await waitEvent({ event: 'window_opened', name: 'Window_Start' }, 0, 60000);
   const first = await waitEvent({ event: 'first_frame' }, 0, 60000);
   console.log(`start window: first frame ${Math.round(first.ms)} ms after navigation`);
   await shot('start.png');
 
-  step = 'level 0 opens by a touch on the first door';
+  lap('level 0 opens by a touch on the first door');
   let mark = await eventCount();
   await tap('Window_Start/Root/GateLeft/LevelList/Content/LevelButton1');
   const opened0 = await waitEvent({ event: 'level_opened', level: 0 }, mark);
 
-  step = 'level 0 solved: the handle dragged down while the lightning rests';
+  lap('level 0 solved: the handle dragged down while the lightning rests');
   // The flash burns for the first 3 s of the level, then rests for 2 s.
   await waitGame(3.3, opened0.gameTime);
   mark = await eventCount();
@@ -176,7 +193,7 @@ async function play(baseUrl) {
   if (await savedValue('LevelMax') !== '1') fail(`LevelMax is "${await savedValue('LevelMax')}" after level 0`);
   await shot('level0_won.png');
 
-  step = 'level 1 from the next-level trigger, solved by one winding drag of the crank';
+  lap('level 1 from the next-level trigger, solved by one winding drag of the crank');
   mark = await eventCount();
   await tap('Window_Game/NextTrigger');
   const opened1 = await waitEvent({ event: 'level_opened', level: 1 }, mark);
@@ -191,7 +208,7 @@ async function play(baseUrl) {
   await waitSynced(mark);
   if (await savedValue('LevelMax') !== '2') fail(`LevelMax is "${await savedValue('LevelMax')}" after level 1`);
 
-  step = 'level 2: a touch on the fire kills and opens the failure window';
+  lap('level 2: a touch on the fire kills and opens the failure window');
   await waitEvent({ event: 'door_opened', level: 1 }, mark);
   mark = await eventCount();
   await tap('Window_Game/NextTrigger');
@@ -205,7 +222,7 @@ async function play(baseUrl) {
   await waitSynced(mark);
   await shot('level2_failed.png');
 
-  step = 'a reload keeps the progress';
+  lap('a reload keeps the progress');
   await page.reload();
   await waitEvent({ event: 'window_opened', name: 'Window_Start' }, 0, 60000);
   const levelMax = await savedValue('LevelMax'), deaths = await savedValue('Level2Death');
@@ -214,8 +231,119 @@ async function play(baseUrl) {
   await locate('Window_Start/Root/GateLeft/LevelList/Content/LevelButton3');
   await shot('start_after_reload.png');
 
+  lap('a hidden page pauses the game, muted, and a shown one resumes it');
+  mark = await eventCount();
+  await setHidden(true);
+  await waitEvent({ event: 'ad_pause_game', mute: true }, mark);
+  await setHidden(false);
+  await waitEvent({ event: 'ad_pause_game', mute: false }, mark);
+
+  lap('level 49 solved by device motion: the chain pulled, the ball hung, four shakes');
+  await loadSave({ LevelMax: 49 });
+  // The fiftieth door is far down the list: scroll to it as a finger does, by dragging the list up.
+  const door50 = 'Window_Start/Root/GateLeft/LevelList/Content/LevelButton50';
+  for (let i = 0, lastY = NaN; i < 40; ++i) {
+    const door = await locate(door50);
+    const still = Math.abs(door.y - lastY) < 0.5;
+    lastY = door.y;
+    if (door.y > 300 && door.y < 1700) {  // on the screen, clear of its edges
+      if (still) break;  // at rest: a touch now is a tap, not a catch of the moving list
+      await frames(10);
+      continue;
+    }
+    const up = door.y >= 1500;
+    await press(door.x, up ? 1500 : 500);
+    await moveTo(door.x, up ? 1500 : 500, door.x, up ? 500 : 1500, 8);
+    await release();
+    await frames(20);  // the list coasts to rest
+  }
+  mark = await eventCount();
+  await tap(door50);
+  const opened49 = await waitEvent({ event: 'level_opened', level: 49 }, mark);
+  await waitGame(2.3, opened49.gameTime);  // touches wait for the start window's door to open
+  mark = await eventCount();
+  const hook = await locate('Level49/ChainAnchor/IronChain/Hook');
+  await press(hook.x, hook.y - 150);
+  await moveTo(hook.x, hook.y - 150, hook.x, hook.y + 450, 24);
+  await release();
+  const ball = await locate('Level49/ChainAnchor/IronBall'), hung = await locate('Level49/ChainAnchor/IronChain/Hook');
+  await press(ball.x, ball.y);
+  await moveTo(ball.x, ball.y, hung.x, hung.y, 18);
+  await release();
+  await waitGame(1);
+  for (let i = 0; i < 4; ++i) {
+    await shake();
+    await waitGame(0.9);
+  }
+  await waitEvent({ event: 'success', level: 49 }, mark);
+  await expectNoEvent({ event: 'failure' }, mark);
+  await shot('level49_won.png');
+
+  lap('going offline from level 4 on opens the confirm window');
+  await loadSave({ LevelMax: 4 });
+  mark = await eventCount();
+  await frames(10);
+  await expectNoEvent({ event: 'window_opened', name: 'Window_CW' }, mark);  // online: no notice
+  await context.setOffline(true);  // navigator.onLine false, and the offline event
+  await waitEvent({ event: 'window_opened', name: 'Window_CW' }, mark);
+  await waitEvent({ event: 'ad_notice', text: 201 }, mark);
+  await shot('confirm_offline.png');
+  await context.setOffline(false);
+
   const errors = (await events()).filter(e => e.event === 'error');
   if (errors.length) fail('the game logged errors', errors);
+}
+
+// devicemotion as a phone reports a shake: m/s^2 with gravity, jerked up and down along the long
+// axis (2.5 g, a sign every 0.15 s of game time for 0.3 s, as the desktop's shake key), then at rest.
+async function shake() {
+  const start = await gameTime();
+  for (;;) {
+    const t = await gameTime() - start;
+    if (t >= 0.3) break;
+    const sign = Math.floor(t / 0.15) % 2 === 0 ? 1 : -1;
+    await motion(0, -2.5 * sign * 9.80665, 9.80665);
+    await frames(1);
+  }
+  await motion(0, 0, 9.80665);
+  await frames(1);
+}
+const motion = (x, y, z) => page.evaluate(([x, y, z]) => window.dispatchEvent(
+  new DeviceMotionEvent('devicemotion', { accelerationIncludingGravity: { x, y, z }, interval: 16 })), [x, y, z]);
+
+// The page's visibility as the browser reports it when the tab goes to the background and back.
+async function setHidden(hidden) {
+  await page.evaluate(h => {
+    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await frames(2);
+}
+
+// A save file as an earlier run left it, put into the browser's storage, then the page reloaded on
+// it. The file is written by the desktop scenario runner's prepare-save, so its format has one home.
+async function loadSave(values) {
+  const dir = mkdtempSync(path.join(os.tmpdir(), 'quelt-web-save-'));
+  try {
+    const script = Object.entries(values).map(([k, v]) => `prepare-save ${k} ${v}`).join('\n') + '\n';
+    writeFileSync(path.join(dir, 'prepare.scn'), script);
+    const r = spawnSync(scenarioRunner, [path.join(dir, 'prepare.scn'), '--data-dir', path.join(dir, 'data')], { encoding: 'utf8' });
+    if (r.status !== 0) fail(`${scenarioRunner} could not prepare the save`, r.stdout + r.stderr);
+    const bytes = readFileSync(path.join(dir, 'data', 'GameGlobal')).toString('base64');
+    await page.evaluate(b64 => new Promise((done, failed) => {
+      const bin = atob(b64), bytes = new Uint8Array(bin.length);
+      for (let i = 0; i < bin.length; ++i) bytes[i] = bin.charCodeAt(i);
+      FS.writeFile('/persistent/Tervolin/Quelt/GameGlobal', bytes);
+      FS.syncfs(false, err => (err ? failed(String(err)) : done()));
+    }), bytes);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+  await page.reload();
+  await waitEvent({ event: 'window_opened', name: 'Window_Start' }, 0, 60000);
+  for (const [k, v] of Object.entries(values))
+    if (await savedValue(k) !== String(v)) fail(`the prepared save reads ${k} "${await savedValue(k)}"`);
 }
 
 let server, browser, code = 0;
@@ -226,15 +354,18 @@ try {
     // WebGL on the CPU: headless machines have no GPU.
     args: ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--autoplay-policy=no-user-gesture-required'],
   });
-  const context = await browser.newContext({ viewport: { width: CSS_W, height: CSS_H }, deviceScaleFactor: DPR, hasTouch: true });
+  context = await browser.newContext({ viewport: { width: CSS_W, height: CSS_H }, deviceScaleFactor: DPR, hasTouch: true });
   page = await context.newPage();
   page.on('pageerror', e => pageErrors.push(e.message));
   page.on('console', m => { if (m.type() === 'error') pageErrors.push(m.text()); });
   cdp = await context.newCDPSession(page);
   await play(server.url);
+  lap('done');
+  console.log(timings.slice(1).map(([s, ms]) => `  ${(ms / 1000).toFixed(1)} s  ${s}`).join('\n'));
   const real = pageErrors.filter(t => !/favicon/.test(t) && !/Failed to load resource.*404/.test(t));
   if (real.length) { step = 'page errors'; fail('the page reported errors', real); }
-  console.log('passed: start window, level 0 and level 1 won, level 2 lost, progress kept across a reload');
+  console.log('passed: start window, level 0 and level 1 won, level 2 lost, progress kept across a reload, ' +
+              'paused while hidden, level 49 won by device motion, the confirm window offline');
 } catch (e) {
   if (e.message !== 'failed') console.error(`FAILED at "${step}": ${e.stack || e}`);
   if (pageErrors.length) console.error('page errors:\n' + pageErrors.join('\n'));
