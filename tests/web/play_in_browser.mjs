@@ -5,7 +5,8 @@
 //   node tests/web/play_in_browser.mjs <site folder> [--shots <folder>]
 //
 // One phone-shaped page (540 x 960 CSS pixels at 2 device pixels each, so the game draws at
-// 1080 x 1920 as the scenarios do). In order: the start window; a touch on the first door opens
+// 1080 x 1920 as the scenarios do). In order: the start window, its picture compared with the
+// desktop's; a touch on the first door opens
 // level 0; level 0 and level 1 solved by touches; a touch on level 2's fire kills and opens the
 // failure window; after a reload the saved progress is read back from the browser's storage
 // and the start window shows again; a hidden page pauses and mutes the game; from a save at
@@ -152,9 +153,9 @@ async function drag(objectPath, dx, dy, nFrames) {
   await release();
 }
 
+if (shots) mkdirSync(shots, { recursive: true });
 async function shot(name) {
   if (!shots) return;
-  mkdirSync(shots, { recursive: true });
   await page.screenshot({ path: path.join(shots, name) });
 }
 
@@ -175,6 +176,10 @@ async function play(baseUrl) {
   const first = await waitEvent({ event: 'first_frame' }, 0, 60000);
   console.log(`start window: first frame ${Math.round(first.ms)} ms after navigation`);
   await shot('start.png');
+
+  lap('the start window looks as it does on the desktop');
+  await waitGame(1.5, first.gameTime);
+  await compareWithDesktop('start', 'size 1080 1920\nlanguage English\nwait 1.5\n');
 
   lap('level 0 opens by a touch on the first door');
   let mark = await eventCount();
@@ -292,6 +297,32 @@ async function play(baseUrl) {
 
   const errors = (await events()).filter(e => e.event === 'error');
   if (errors.length) fail('the game logged errors', errors);
+}
+
+// The page's picture against the desktop's (the scenario runner's software renderer) of the same
+// scene: WebGL filters edges differently, so pixels may differ a little, but few may differ much. A
+// missing text, a wrong font size or a shifted layout moves thousands of pixels by far more.
+const kFarApart = '20%', kMostFarApart = 0.02;
+async function compareWithDesktop(name, script) {
+  const dir = mkdtempSync(path.join(os.tmpdir(), 'quelt-web-shot-'));
+  try {
+    const browserShot = path.join(dir, `${name}_browser.png`), desktopShot = path.join(dir, `${name}_desktop.png`);
+    await page.screenshot({ path: browserShot });
+    writeFileSync(path.join(dir, 'shot.scn'), script + `screenshot ${desktopShot}\n`);
+    const r = spawnSync(scenarioRunner, [path.join(dir, 'shot.scn')], { encoding: 'utf8' });
+    if (r.status !== 0) fail('the desktop screenshot failed', r.stdout + r.stderr);
+    const c = spawnSync('compare', ['-metric', 'AE', '-fuzz', kFarApart, browserShot, desktopShot,
+                                    path.join(dir, `${name}_diff.png`)], { encoding: 'utf8' });
+    const differing = Number.parseFloat(c.stderr);
+    if (c.error || Number.isNaN(differing)) fail('ImageMagick compare did not run', String(c.error || c.stderr));
+    const fraction = differing / (CSS_W * DPR * CSS_H * DPR);
+    console.log(`${name}: ${(fraction * 100).toFixed(2)}% of pixels differ from the desktop's by more than ${kFarApart}`);
+    if (shots) for (const f of [browserShot, desktopShot, path.join(dir, `${name}_diff.png`)])
+      writeFileSync(path.join(shots, path.basename(f)), readFileSync(f));
+    if (fraction > kMostFarApart) fail(`${(fraction * 100).toFixed(2)}% of the ${name} picture differs from the desktop's`);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
 }
 
 // devicemotion as a phone reports a shake: m/s^2 with gravity, jerked up and down along the long
