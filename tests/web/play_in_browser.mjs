@@ -6,13 +6,13 @@
 //
 // One phone-shaped page (540 x 960 CSS pixels at 2 device pixels each, so the game draws at
 // 1080 x 1920 as the scenarios do). In order: the start window, its picture compared with the
-// desktop's; a touch on the first door opens
-// level 0; level 0 and level 1 solved by touches; a touch on level 2's fire kills and opens the
-// failure window; after a reload the saved progress is read back from the browser's storage
-// and the start window shows again; a hidden page pauses and mutes the game; from a save at
-// level 49, its door reached by scrolling the list and the level solved with devicemotion shakes;
-// from a save at level 4, the browser going offline opens the confirm window. Waits are on the
-// game's events and game time, never the clock.
+// desktop's; the page turned landscape keeps the picture's shape, and a touch on the first door
+// (through the letterboxed canvas) opens level 0; level 0 and level 1 solved by touches; a touch
+// on level 2's fire kills and opens the failure window; after a reload the saved progress is read
+// back from the browser's storage and the start window shows again; a hidden page pauses and
+// mutes the game; from a save at level 49, its door reached by scrolling the list and the level
+// solved with devicemotion shakes; from a save at level 4, the browser going offline opens the
+// confirm window. Waits are on the game's events and game time, never the clock.
 // Exits 0 when all held, 1 on a failure (saying which step and what the game reported), 77 when
 // chromium or playwright-core is missing.
 import { spawn, spawnSync } from 'node:child_process';
@@ -129,10 +129,20 @@ async function locate(objectPath) {
 
 const savedValue = key => page.evaluate(k => Module.ccall('quelt_web_saved_value', 'string', ['string'], [k]), key);
 
-// Touches in the game's drawing pixels (top-left origin), sent as the browser's touch events.
-const css = (x, y) => ({ x: x / DPR, y: y / DPR });
+// Touches in the game's drawing pixels (top-left origin), sent as the browser's touch events at
+// the point of the page where the canvas shows that pixel.
+let canvasBox = null;
+const measureCanvas = async () => {
+  canvasBox = await page.evaluate(() => {
+    const r = Module.canvas.getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height, pixelsW: Module.canvas.width, pixelsH: Module.canvas.height };
+  });
+  return canvasBox;
+};
+const css = (x, y) => ({ x: canvasBox.left + x * canvasBox.width / canvasBox.pixelsW,
+                         y: canvasBox.top + y * canvasBox.height / canvasBox.pixelsH });
 const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
-async function press(x, y, id = 0) { await touch('touchStart', [{ ...css(x, y), id }]); await frames(1); }
+async function press(x, y, id = 0) { await measureCanvas(); await touch('touchStart', [{ ...css(x, y), id }]); await frames(1); }
 async function release() { await touch('touchEnd', []); await frames(1); }
 async function moveTo(fromX, fromY, toX, toY, nFrames, id = 0) {
   for (let i = 1; i <= nFrames; ++i) {
@@ -181,10 +191,20 @@ async function play(baseUrl) {
   await waitGame(1.5, first.gameTime);
   await compareWithDesktop('start', 'size 1080 1920\nlanguage English\nwait 1.5\n');
 
-  lap('level 0 opens by a touch on the first door');
+  lap('the page turned landscape keeps the picture\'s shape, and a touch on the first door opens level 0');
+  await page.setViewportSize({ width: CSS_H, height: CSS_W });
+  await page.waitForFunction(() => window.innerWidth > window.innerHeight);
+  await frames(2);
+  const box = await measureCanvas();
+  if (box.pixelsW !== CSS_W * DPR || box.pixelsH !== CSS_H * DPR)
+    fail(`the canvas went from ${CSS_W * DPR} x ${CSS_H * DPR} to ${box.pixelsW} x ${box.pixelsH} pixels`);
+  if (Math.abs(box.width / box.height - CSS_W / CSS_H) > 0.01 || Math.abs(box.height - CSS_W) > 1)
+    fail('the canvas does not fit the page keeping its shape', box);
   let mark = await eventCount();
   await tap('Window_Start/Root/GateLeft/LevelList/Content/LevelButton1');
   const opened0 = await waitEvent({ event: 'level_opened', level: 0 }, mark);
+  await page.setViewportSize({ width: CSS_W, height: CSS_H });
+  await page.waitForFunction(() => window.innerWidth < window.innerHeight);
 
   lap('level 0 solved: the handle dragged down while the lightning rests');
   // The flash burns for the first 3 s of the level, then rests for 2 s.
