@@ -11,7 +11,8 @@
 // on level 2's fire kills and opens the failure window; after a reload the saved progress is read
 // back from the browser's storage and the start window shows again; a hidden page pauses and
 // mutes the game; from a save at level 49, its door reached by scrolling the list and the level
-// solved with devicemotion shakes; from a save at level 4, the browser going offline opens the
+// solved with devicemotion shakes; from a save at level 6, that level solved with two fingers at
+// once; from a save at level 4, the browser going offline opens the
 // confirm window. Waits are on the game's events and game time, never the clock.
 // Exits 0 when all held, 1 on a failure (saying which step and what the game reported), 77 when
 // chromium or playwright-core is missing.
@@ -265,23 +266,8 @@ async function play(baseUrl) {
 
   lap('level 49 solved by device motion: the chain pulled, the ball hung, four shakes');
   await loadSave({ LevelMax: 49 });
-  // The fiftieth door is far down the list: scroll to it as a finger does, by dragging the list up.
   const door50 = 'Window_Start/Root/GateLeft/LevelList/Content/LevelButton50';
-  for (let i = 0, lastY = NaN; i < 40; ++i) {
-    const door = await locate(door50);
-    const still = Math.abs(door.y - lastY) < 0.5;
-    lastY = door.y;
-    if (door.y > 300 && door.y < 1700) {  // on the screen, clear of its edges
-      if (still) break;  // at rest: a touch now is a tap, not a catch of the moving list
-      await frames(10);
-      continue;
-    }
-    const up = door.y >= 1500;
-    await press(door.x, up ? 1500 : 500);
-    await moveTo(door.x, up ? 1500 : 500, door.x, up ? 500 : 1500, 8);
-    await release();
-    await frames(20);  // the list coasts to rest
-  }
+  await scrollToDoor(door50);
   mark = await eventCount();
   await tap(door50);
   const opened49 = await waitEvent({ event: 'level_opened', level: 49 }, mark);
@@ -303,6 +289,43 @@ async function play(baseUrl) {
   await waitEvent({ event: 'success', level: 49 }, mark);
   await expectNoEvent({ event: 'failure' }, mark);
   await shot('level49_won.png');
+
+  lap('level 6 solved with two fingers at once: both shutters held shut, then one let go');
+  await loadSave({ LevelMax: 6 });
+  const door7 = 'Window_Start/Root/GateLeft/LevelList/Content/LevelButton7';
+  await scrollToDoor(door7);
+  mark = await eventCount();
+  await tap(door7);
+  const opened6 = await waitEvent({ event: 'level_opened', level: 6 }, mark);
+  await waitGame(2.3, opened6.gameTime);
+  mark = await eventCount();
+  // 153 pixels each: the gap between the shutters' striped edges at rest, halved.
+  const top = await locate('Level6/Bomb/TopSheet/Grip'), bottom = await locate('Level6/Bomb/ButtomSheet/Grip');
+  // The browser's touch events as a two-finger touch screen sends them, each naming the finger that
+  // changed and every finger still down (the DevTools protocol's touches cannot lift one finger).
+  await measureCanvas();
+  const fingers = new Map();
+  const send = async (type, id, x, y) => {
+    if (type === 'touchend') fingers.delete(id); else fingers.set(id, css(x, y));
+    const changed = type === 'touchend' ? [{ id, ...css(x, y) }] : [{ id, ...fingers.get(id) }];
+    await page.evaluate(([type, changed, down]) => {
+      const c = Module.canvas;
+      const t = p => new Touch({ identifier: p.id, target: c, clientX: p.x, clientY: p.y, pageX: p.x, pageY: p.y });
+      c.dispatchEvent(new TouchEvent(type, { bubbles: true, cancelable: true, changedTouches: changed.map(t),
+                                             touches: down.map(t), targetTouches: down.map(t) }));
+    }, [type, changed, [...fingers.entries()].map(([id, p]) => ({ id, ...p }))]);
+    await frames(1);
+  };
+  await send('touchstart', 0, top.x, top.y);
+  for (let i = 1; i <= 18; ++i) await send('touchmove', 0, top.x, top.y + 153 * i / 18);
+  await send('touchstart', 1, bottom.x, bottom.y);
+  for (let i = 1; i <= 18; ++i) await send('touchmove', 1, bottom.x, bottom.y - 153 * i / 18);
+  await frames(2);
+  await expectNoEvent({ event: 'success' }, mark);  // held shut, nothing let go yet
+  await send('touchend', 0, top.x, top.y + 153);     // one finger lifts, the other stays
+  await waitEvent({ event: 'success', level: 6 }, mark);
+  await send('touchend', 1, bottom.x, bottom.y - 153);
+  await expectNoEvent({ event: 'failure' }, mark);
 
   lap('going offline from level 4 on opens the confirm window');
   await loadSave({ LevelMax: 4 });
@@ -343,6 +366,32 @@ async function compareWithDesktop(name, script) {
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
+}
+
+// Scrolls the start window's level list, as a finger does, until the door is well inside the
+// list's window (or the list can go no further) and the list has come to rest: a touch then is a
+// tap, not a catch of the moving list. Drawing pixels on 1080 x 1920, where the list shows from
+// about y 590 to 1590.
+async function scrollToDoor(door) {
+  let lastY = NaN;
+  for (let i = 0; i < 40; ++i) {
+    const at = await locate(door);
+    const still = Math.abs(at.y - lastY) < 0.5;
+    lastY = at.y;
+    if (at.y > 650 && at.y < 1450) {
+      if (still) return;
+      await frames(10);
+      continue;
+    }
+    const up = at.y >= 1450;
+    await press(at.x, up ? 1400 : 700);
+    await moveTo(at.x, up ? 1400 : 700, at.x, up ? 700 : 1400, 8);
+    await release();
+    await frames(20);  // the list coasts to rest
+    const after = await locate(door);
+    if (Math.abs(after.y - at.y) < 30 && after.y > 600 && after.y < 1580) return;  // the list's end
+  }
+  fail(`${door} could not be scrolled into the list's window`);
 }
 
 // devicemotion as a phone reports a shake: m/s^2 with gravity, jerked up and down along the long
@@ -416,7 +465,8 @@ try {
   const real = pageErrors.filter(t => !/favicon/.test(t) && !/Failed to load resource.*404/.test(t));
   if (real.length) { step = 'page errors'; fail('the page reported errors', real); }
   console.log('passed: start window, level 0 and level 1 won, level 2 lost, progress kept across a reload, ' +
-              'paused while hidden, level 49 won by device motion, the confirm window offline');
+              'paused while hidden, level 49 won by device motion, level 6 won with two fingers, ' +
+              'the confirm window offline');
 } catch (e) {
   if (e.message !== 'failed') console.error(`FAILED at "${step}": ${e.stack || e}`);
   if (pageErrors.length) console.error('page errors:\n' + pageErrors.join('\n'));
