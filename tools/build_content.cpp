@@ -1,7 +1,10 @@
 // quelt_build_content --content <dir> --out <streaming dir> --cache <dir> [--platform Linux] [--jobs N]
+//                     [--font-subset <file.otf>]
 //
 // Builds the game's asset bundles from the content sources (see tools/content/Builder.h). Prints
 // one line per bundle; on any problem prints every one of them, writes nothing and exits with 1.
+// --font-subset also writes the CJK font cut down to the content's characters (FontSubset.h),
+// which the browser build ships in place of the system's font.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,6 +12,7 @@
 #include "engine/templates/EngineComponents.h"
 #include "game/GameComponents.h"
 #include "tools/content/Builder.h"
+#include "tools/content/FontSubset.h"
 
 #ifndef QUELT_CONTENT_TOOL_VERSION
 #define QUELT_CONTENT_TOOL_VERSION ""
@@ -19,7 +23,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: quelt_build_content --content <dir> --out <streaming dir> --cache <dir> "
-                 "[--platform Linux] [--jobs N]\n");
+                 "[--platform Linux] [--jobs N] [--font-subset <file.otf>]\n");
     return 2;
 }
 
@@ -35,6 +39,7 @@ std::string Size(uint64_t bytes) {
 
 int main(int argc, char** argv) {
     content::BuildOptions o;
+    std::string fontSubset;
     o.toolVersion = QUELT_CONTENT_TOOL_VERSION;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -45,6 +50,7 @@ int main(int argc, char** argv) {
         else if (a == "--cache") o.cacheDir = v;
         else if (a == "--platform") o.platform = v;
         else if (a == "--jobs") o.jobs = std::atoi(v.c_str());
+        else if (a == "--font-subset") fontSubset = v;
         else return Usage();
     }
     if (o.contentDir.empty() || o.outDir.empty() || o.cacheDir.empty()) return Usage();
@@ -64,5 +70,18 @@ int main(int argc, char** argv) {
         std::printf("%-12s %5zu entries  %10s  %s\n", b.name.c_str(), b.entries, Size(b.bytes).c_str(),
                     b.path.string().c_str());
     std::printf("cache: %d reused, %d made\n", r.cacheHits, r.cacheMisses);
+    if (!fontSubset.empty()) {
+        content::FontSubsetOptions f;
+        f.contentDir = o.contentDir;
+        f.out = fontSubset;
+        f.cacheDir = o.cacheDir;
+        content::FontSubsetResult fr = content::BuildFontSubset(f);
+        if (!fr.ok) {
+            std::fprintf(stderr, "font subset failed: %s\n", fr.error.c_str());
+            return 1;
+        }
+        std::printf("%-12s %5zu chars    %10s  %s%s\n", "font", fr.characters, Size(fr.bytes).c_str(), fontSubset.c_str(),
+                    fr.fromCache ? " (cached)" : "");
+    }
     return 0;
 }

@@ -13,6 +13,11 @@
 
 #include "engine/core/Log.h"
 
+#if defined(__EMSCRIPTEN__)
+// The browser keeps files in memory; this copies them to IndexedDB (web/library_quelt.js).
+extern "C" void quelt_web_saved();
+#endif
+
 namespace engine {
 
 namespace {
@@ -125,6 +130,10 @@ bool FileSystem::WriteAtomic(const std::string& path, std::span<const uint8_t> d
         return failed("rename failed", err);
     }
     SyncFolder(folder);
+#if defined(__EMSCRIPTEN__)
+    // Only once the rename is done: the stored copy then holds the old file or the new one.
+    quelt_web_saved();
+#endif
     error.clear();
     return true;
 }

@@ -4,6 +4,9 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/html5.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -94,6 +97,13 @@ constexpr int kFrameAllowance = 48;
 // The size for a window showing a width x height screen on the display the window is on (or the
 // first one), scaled down to the display's usable area. Video must be initialised.
 WindowSize DesktopFit(int width, int height, int display = 0) {
+#if defined(__EMSCRIPTEN__)
+    // In a browser the page is the display and the game's screen is the page in device pixels:
+    // the window is as many CSS pixels, which SDL backs with device pixels one for one.
+    (void)display;
+    double ratio = std::max(1.0, emscripten_get_device_pixel_ratio());
+    return {std::max(1, int(std::lround(width / ratio))), std::max(1, int(std::lround(height / ratio)))};
+#endif
     SDL_Rect usable;
     if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return {width, height};
     return FitWindow(width, height, usable.w, usable.h, kFrameAllowance);
@@ -137,6 +147,9 @@ Player::Player(PlayerOptions options) : m_Options(std::move(options)) {
         m_Window = video ? DesktopFit(m_Options.width, m_Options.height) : WindowSize{m_Options.width, m_Options.height};
         ro.windowWidth = m_Window.width;
         ro.windowHeight = m_Window.height;
+#if defined(__EMSCRIPTEN__)
+        ro.resizable = false;  // SDL would size the canvas to the page's CSS box and stretch the picture
+#endif
         m_Renderer = CreateRenderer(RendererKind::Window, m_Options.width, m_Options.height, ro);
         if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         m_SdlVideo = m_Renderer != nullptr;

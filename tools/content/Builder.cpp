@@ -890,6 +890,8 @@ fs::path BundlePath(const fs::path& streamingDir, const std::string& platform, c
     return bundle == platform ? dir / bundle : dir / (bundle + engine::bundle_format::kFileExtension);
 }
 
+int RunTool(const std::vector<std::string>& argv, std::string& output) { return RunProgram(argv, output); }
+
 std::string Sha256Hex(const void* data, size_t size) {
     Sha256 h;
     h.Update(data, size);

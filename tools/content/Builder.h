@@ -65,6 +65,10 @@ BuildResult BuildContent(const BuildOptions& options);
 std::filesystem::path BundlePath(const std::filesystem::path& streamingDir, const std::string& platform,
                                  const std::string& bundle);
 
+// Runs a program directly (no shell) with its output and errors read into `output`: the exit
+// status, or -1 when it could not be started.
+int RunTool(const std::vector<std::string>& argv, std::string& output);
+
 // Lower-case hex SHA-256, for cache keys.
 std::string Sha256Hex(const void* data, size_t size);
 
