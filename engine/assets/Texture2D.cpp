@@ -158,7 +158,13 @@ void Texture2D::DecodeTogether(std::span<const Texture2D* const> textures) {
             }
         }
     };
+#if defined(__EMSCRIPTEN__)
+    // A browser starts a thread only once this one returns to the page, and its small pool is
+    // taken by the game's own workers: waiting here on new helpers would never end.
+    const size_t helpers = 0;
+#else
     const size_t helpers = std::min<size_t>({todo.size() - 1, std::max(2u, std::thread::hardware_concurrency()) - 1, 7});
+#endif
     std::vector<std::thread> threads;
     try {
         for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
