@@ -6,11 +6,12 @@
 // locally as scripts/web --serve serves it. It times navigation start to the first frame of the
 // start window (the page's performance clock), and to the end of main's downloads, and counts the
 // bytes the page fetched. Prints each run, then the median, fastest and slowest.
-import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+
+import { serve } from '../web/serve.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const site = process.argv[2] || path.join(root, 'build/web/site');
@@ -21,16 +22,7 @@ if (!existsSync(path.join(site, 'index.html'))) {
 }
 const { chromium } = createRequire(import.meta.url)('playwright-core');
 
-const server = await new Promise((resolve, reject) => {
-  const p = spawn('python3', [path.join(root, 'web/serve.py'), site, '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-  let out = '';
-  p.stdout.on('data', d => {
-    out += d;
-    const m = out.match(/serving (http:\/\/\S+)/);
-    if (m) resolve({ url: m[1], proc: p });
-  });
-  p.on('exit', code => reject(new Error(`the server ended with ${code}`)));
-});
+const server = await serve(root, site);
 
 const browser = await chromium.launch({
   executablePath: process.env.QUELT_CHROMIUM || '/usr/bin/chromium',

@@ -16,12 +16,14 @@
 // confirm window. Waits are on the game's events and game time, never the clock.
 // Exits 0 when all held, 1 on a failure (saying which step and what the game reported), 77 when
 // chromium or playwright-core is missing.
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+
+import { serve } from '../../web/serve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -62,20 +64,6 @@ function fail(why, extra) {
   console.error(`FAILED at "${step}": ${why}`);
   if (extra !== undefined) console.error(JSON.stringify(extra, null, 1).slice(0, 4000));
   throw new Error('failed');
-}
-
-// --- the server ---------------------------------------------------------------------------------
-function serve() {
-  return new Promise((resolve, reject) => {
-    const p = spawn('python3', [path.join(root, 'web/serve.py'), site, '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-    let out = '';
-    p.stdout.on('data', d => {
-      out += d;
-      const m = out.match(/serving (http:\/\/\S+)/);
-      if (m) resolve({ url: m[1], proc: p });
-    });
-    p.on('exit', code => reject(new Error(`the server ended with ${code}`)));
-  });
 }
 
 // --- the page -----------------------------------------------------------------------------------
@@ -448,7 +436,7 @@ async function loadSave(values) {
 
 let server, browser, code = 0;
 try {
-  server = await serve();
+  server = await serve(root, site);
   browser = await chromium.launch({
     executablePath: chromiumPath,
     // WebGL on the CPU: headless machines have no GPU.
