@@ -307,10 +307,16 @@ std::unique_ptr<engine::Texture2D> LevelTest::ScreenPicture() const {
     // Through the player's own screenshot, as a player's capture would be.
     fs::path path = m_Game->root / "screen.png";
     if (!m_Game->player->Screenshot(path.string())) return nullptr;
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto picture = ReadPicture(path.string());
     fs::remove(path);
-    return engine::Texture2D::FromPng(bytes, "screen");
+    return picture;
+}
+
+std::unique_ptr<engine::Texture2D> LevelTest::ReadPicture(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return engine::Texture2D::FromPng(bytes, fs::path(path).filename().string());
 }
 
 bool LevelTest::DoorOpen(const LevelBase* level) {

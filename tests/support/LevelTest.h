@@ -127,6 +127,8 @@ public:
     static std::vector<std::pair<int, std::string>> BuiltLevels();
     // The screen as the player sees it now (rows from the top), or null if it could not be taken.
     std::unique_ptr<engine::Texture2D> ScreenPicture() const;
+    // A PNG file as a picture (rows from the top), or null if it is missing or not a PNG.
+    static std::unique_ptr<engine::Texture2D> ReadPicture(const std::string& path);
     // Events of the game's event log since Open: "success", "failure", "door_opened", ...
     int Count(const std::string& event) const;
     // One-shot sounds started since Open, by clip name.

@@ -8,8 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "engine/assets/Texture2D.h"
 #include "tests/support/LevelTest.h"
@@ -52,10 +50,7 @@ Picture Reduce(const engine::Texture2D& t) {
 }
 
 std::optional<Picture> ReadPng(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto t = engine::Texture2D::FromPng(bytes, path.filename().string());
+    auto t = LevelTest::ReadPicture(path.string());
     if (!t) return std::nullopt;
     Picture p;
     p.width = t->Width(), p.height = t->Height();
