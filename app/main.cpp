@@ -29,8 +29,8 @@ constexpr const char* kUsage =
     "  --verbose         print the routine log lines too (warnings and errors always show)\n"
     "  --exit-after-first-frame\n"
     "                    quit with 0 once the first frame of the start window (or the demo, or the\n"
-    "                    damaged-files notice) is on screen, to time a start; so does\n"
-    "                    QUELT_EXIT_AFTER_FIRST_FRAME=1\n"
+    "                    damaged-files notice) is on screen, to time a start, printing \"first\n"
+    "                    frame presented\" on stdout as it shows; so does QUELT_EXIT_AFTER_FIRST_FRAME=1\n"
     "  -h, --help        this text\n"
     "Saves go to ~/.local/share/Tervolin/Quelt (or $XDG_DATA_HOME/Tervolin/Quelt); $QUELT_DATA_DIR moves them.\n";
 

@@ -57,14 +57,14 @@ private:
 
 // One line of the final table: what was measured, against its baseline, as a ratio.
 inline void PrintRatioHeader(const char* title) {
-    std::printf("\n%s\n%-34s %14s %14s %8s\n", title, "", "baseline", "measured", "ratio");
+    std::printf("\n%s\n%-46s %14s %14s %8s\n", title, "", "baseline", "measured", "ratio");
 }
 inline void PrintRatio(const std::string& label, double baseline, double measured, const char* unit = "ms") {
     if (baseline <= 0 || measured < 0) {
-        std::printf("%-34s %14s %14s %8s\n", label.c_str(), "-", "-", "skipped");
+        std::printf("%-46s %14s %14s %8s\n", label.c_str(), "-", "-", "skipped");
         return;
     }
-    std::printf("%-34s %11.3f %-2s %11.3f %-2s %7.2fx\n", label.c_str(), baseline, unit, measured, unit, measured / baseline);
+    std::printf("%-46s %11.3f %-2s %11.3f %-2s %7.2fx\n", label.c_str(), baseline, unit, measured, unit, measured / baseline);
 }
 
 }  // namespace bench

@@ -24,6 +24,8 @@
 
 #include "app/scenes/StartScenes.h"
 #include "bench/RatioTable.h"
+#include "bench/support/BareFrame.h"
+#include "bench/support/BareOps.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/core/Log.h"
 #include "engine/render/DrawList.h"
@@ -55,132 +57,17 @@ W* OpenWindowOf(WindowName name) {
     return windows ? windows->GetShownWindow<W>(name) : nullptr;
 }
 
-// ---- the bare frame: the draw list's quads as SDL copies
-
-struct BareOp {
-    enum Kind { Copy, CopyTurned, Fill, Geometry } kind = Copy;
-    const Texture2D* texture = nullptr;
-    SDL_Rect src{};
-    SDL_FRect dst{};
-    double angle = 0;
-    SDL_RendererFlip flip = SDL_FLIP_NONE;
-    Color32 tint;
-    bool clipped = false;
-    SDL_Rect clip{};
-    std::vector<SDL_Vertex> triangles;  // Geometry: what is not a rectangle (gradients, foreshortened)
-};
-
-SDL_Vertex ToSdl(const DrawVertex& v) {
-    return {{v.x, v.y}, {v.r, v.g, v.b, v.a}, {Mathf::Clamp01(v.u), Mathf::Clamp01(v.v)}};
-}
-
-// A quad as a copy, whatever order its corners come in: the rectangle the texture's part lands
-// on (centre, sides along the texture's u and v), turned as the texture's u runs on screen, flipped
-// when v runs the other way; the source is the texels the corners' coordinates span, rounded out
-// to whole texels as an SDL program's source rectangles are; one tint. Per-corner colours, a
-// non-rectangle or a sheared mapping stay triangles.
-BareOp QuadOp(const DrawVertex* q[4], const Texture2D* tex) {
-    BareOp op;
-    op.texture = tex;
-    const DrawVertex &p0 = *q[0], &p1 = *q[1], &p2 = *q[2], &p3 = *q[3];
-    bool oneColour = true;
-    for (int i = 1; i < 4; ++i)
-        oneColour = oneColour && q[i]->r == p0.r && q[i]->g == p0.g && q[i]->b == p0.b && q[i]->a == p0.a;
-    float e1x = p1.x - p0.x, e1y = p1.y - p0.y, e2x = p3.x - p0.x, e2y = p3.y - p0.y;
-    float l1 = std::hypot(e1x, e1y), l2 = std::hypot(e2x, e2y);
-    bool rectangle = l1 > 1e-3f && l2 > 1e-3f && std::fabs(p0.x + p2.x - p1.x - p3.x) < 0.01f &&
-                     std::fabs(p0.y + p2.y - p1.y - p3.y) < 0.01f && std::fabs(e1x * e2x + e1y * e2y) <= 1e-3f * l1 * l2;
-    op.tint = {p0.r, p0.g, p0.b, p0.a};
-    float cx = (p0.x + p1.x + p2.x + p3.x) * 0.25f, cy = (p0.y + p1.y + p2.y + p3.y) * 0.25f;
-    auto geometry = [&] {
-        op.kind = BareOp::Geometry;
-        for (int i : {0, 1, 2, 0, 2, 3}) op.triangles.push_back(ToSdl(*q[i]));
-        return op;
-    };
-    if (!oneColour || !rectangle) return geometry();
-    if (!tex) {
-        bool upright = (std::fabs(e1x) < 0.01f || std::fabs(e1y) < 0.01f);
-        if (!upright) return geometry();
-        float x0 = std::min({p0.x, p1.x, p2.x, p3.x}), x1 = std::max({p0.x, p1.x, p2.x, p3.x});
-        float y0 = std::min({p0.y, p1.y, p2.y, p3.y}), y1 = std::max({p0.y, p1.y, p2.y, p3.y});
-        op.kind = BareOp::Fill;
-        op.dst = {x0, y0, x1 - x0, y1 - y0};
-        return op;
-    }
-    // Screen pixels per unit of u and of v: [e1 e2] = A [duv1 duv2].
-    float du1 = p1.u - p0.u, dv1 = p1.v - p0.v, du2 = p3.u - p0.u, dv2 = p3.v - p0.v;
-    float det = du1 * dv2 - du2 * dv1;
-    if (std::fabs(det) < 1e-9f) return geometry();
-    float aux = (e1x * dv2 - e2x * dv1) / det, auy = (e1y * dv2 - e2y * dv1) / det;
-    float avx = (e2x * du1 - e1x * du2) / det, avy = (e2y * du1 - e1y * du2) / det;
-    float lu = std::hypot(aux, auy), lv = std::hypot(avx, avy);
-    if (std::fabs(aux * avx + auy * avy) > 1e-3f * lu * lv) return geometry();
-    float u0 = std::min({p0.u, p1.u, p2.u, p3.u}), u1 = std::max({p0.u, p1.u, p2.u, p3.u});
-    float v0 = std::min({p0.v, p1.v, p2.v, p3.v}), v1 = std::max({p0.v, p1.v, p2.v, p3.v});
-    float w = lu * (u1 - u0), h = lv * (v1 - v0);
-    op.dst = {cx - w * 0.5f, cy - h * 0.5f, w, h};
-    op.angle = std::atan2(auy, aux) * kRad2Deg;
-    // Unflipped, v runs a quarter turn clockwise (y down) from u.
-    bool flipV = (aux * avy - auy * avx) < 0;
-    op.flip = flipV ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
-    int tw = tex->Width(), th = tex->Height();
-    int x0 = std::clamp(int(std::floor(u0 * tw + 0.01f)), 0, tw), x1 = std::clamp(int(std::ceil(u1 * tw - 0.01f)), 0, tw);
-    int y0 = std::clamp(int(std::floor(v0 * th + 0.01f)), 0, th), y1 = std::clamp(int(std::ceil(v1 * th - 0.01f)), 0, th);
-    op.src = {x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
-    bool upright = std::fabs(op.angle) < 0.01;
-    op.kind = upright && !flipV ? BareOp::Copy : BareOp::CopyTurned;
-    return op;
-}
-
-std::vector<BareOp> BareOps(const DrawList& list) {
-    std::vector<BareOp> ops;
-    const auto& vs = list.Vertices();
-    const auto& ix = list.Indices();
-    for (const DrawCommand& cmd : list.Commands()) {
-        if (cmd.clipped && (cmd.clip.w <= 0 || cmd.clip.h <= 0)) continue;
-        size_t end = std::min<size_t>(size_t(cmd.firstIndex) + cmd.indexCount, ix.size());
-        for (size_t i = cmd.firstIndex; i + 3 <= end;) {
-            const int* t = &ix[i];
-            BareOp op;
-            if (i + 6 <= end && t[3] == t[0] && t[4] == t[2]) {
-                const DrawVertex* quad[4] = {&vs[size_t(t[0])], &vs[size_t(t[1])], &vs[size_t(t[2])], &vs[size_t(t[5])]};
-                op = QuadOp(quad, cmd.texture);
-                i += 6;
-            } else {
-                op.kind = BareOp::Geometry;
-                op.texture = cmd.texture;
-                for (int k = 0; k < 3; ++k) op.triangles.push_back(ToSdl(vs[size_t(t[k])]));
-                i += 3;
-            }
-            op.clipped = cmd.clipped;
-            op.clip = {cmd.clip.x, cmd.clip.y, cmd.clip.w, cmd.clip.h};
-            ops.push_back(std::move(op));
-        }
-    }
-    return ops;
-}
-
 // One SDL renderer of the bare frame, with its own copy of every texture the level draws.
 struct BareTarget {
     SDL_Window* window = nullptr;
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
-    std::map<const Texture2D*, SDL_Texture*> textures;
+    std::vector<SDL_Texture*> textures;
 
     void DropTextures() {
-        for (auto& [t, tex] : textures) SDL_DestroyTexture(tex);
+        for (SDL_Texture* tex : textures)
+            if (tex) SDL_DestroyTexture(tex);
         textures.clear();
-    }
-    void Upload(const Texture2D* t) {
-        if (!t || textures.count(t)) return;
-        SDL_Texture* tex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t->Width(), t->Height());
-        std::vector<uint32_t> argb(t->GetPixels32().size());
-        SDL_ConvertPixels(t->Width(), t->Height(), SDL_PIXELFORMAT_RGBA32, t->GetPixels32().data(), t->Width() * 4,
-                          SDL_PIXELFORMAT_ARGB8888, argb.data(), t->Width() * 4);
-        SDL_UpdateTexture(tex, nullptr, argb.data(), t->Width() * 4);
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(tex, t->GetFilterMode() == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-        textures[t] = tex;
     }
     void Shot(const std::string& path) {
         std::vector<Color32> px(size_t(kWidth) * kHeight);
@@ -189,40 +76,8 @@ struct BareTarget {
             WriteImageFile(path, px.data(), kWidth, kHeight);
     }
     // present: false leaves the frame in the target, to be read.
-    void Frame(const std::vector<BareOp>& ops, bool present = true) {
-        SDL_RenderSetClipRect(renderer, nullptr);
-        SDL_SetRenderDrawColor(renderer, 23, 22, 29, 255);
-        SDL_RenderClear(renderer);
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-        bool clipped = false;
-        SDL_Rect clip{};
-        for (const BareOp& op : ops) {
-            if (op.clipped != clipped || (op.clipped && !SDL_RectEquals(&op.clip, &clip))) {
-                clipped = op.clipped, clip = op.clip;
-                SDL_RenderSetClipRect(renderer, clipped ? &clip : nullptr);
-            }
-            SDL_Texture* tex = op.texture ? textures[op.texture] : nullptr;
-            switch (op.kind) {
-            case BareOp::Copy:
-                SDL_SetTextureColorMod(tex, op.tint.r, op.tint.g, op.tint.b);
-                SDL_SetTextureAlphaMod(tex, op.tint.a);
-                SDL_RenderCopyF(renderer, tex, &op.src, &op.dst);
-                break;
-            case BareOp::CopyTurned:
-                SDL_SetTextureColorMod(tex, op.tint.r, op.tint.g, op.tint.b);
-                SDL_SetTextureAlphaMod(tex, op.tint.a);
-                SDL_RenderCopyExF(renderer, tex, &op.src, &op.dst, op.angle, nullptr, op.flip);
-                break;
-            case BareOp::Fill:
-                SDL_SetRenderDrawColor(renderer, op.tint.r, op.tint.g, op.tint.b, op.tint.a);
-                SDL_RenderFillRectF(renderer, &op.dst);
-                break;
-            case BareOp::Geometry:
-                if (tex) SDL_SetTextureColorMod(tex, 255, 255, 255), SDL_SetTextureAlphaMod(tex, 255);
-                SDL_RenderGeometry(renderer, tex, op.triangles.data(), int(op.triangles.size()), nullptr, 0);
-                break;
-            }
-        }
+    void Frame(const bench::BareFrame& frame, bool present = true) {
+        bench::DrawBareOps(renderer, frame, textures);
         SDL_RenderFlush(renderer);
         if (!present) return;
         Uint32 pixel;
@@ -260,7 +115,7 @@ struct Game {
     std::string error;
     int level = -1;
     DrawList list;
-    std::vector<BareOp> ops;
+    bench::BareFrame bare;
 
     Game() {
         fs::path streaming = fs::path(QUELT_BUILD_DIR) / "StreamingAssets";
@@ -314,7 +169,7 @@ struct Game {
         player->Advance(1);
         list.Clear();
         Canvas::BuildAllDrawLists(list, {float(kWidth), float(kHeight)});
-        ops = BareOps(list);
+        bare = bench::BareFrameOf(list, kWidth, kHeight);
         level = index;
         return true;
     }
@@ -372,7 +227,7 @@ void BM_Engine(benchmark::State& state, RendererKind kind, int index) {
         r->EndFrame();
     }
     const RenderStats& s = r->LastFrameStats();
-    state.counters["quads"] = double(g->ops.size());
+    state.counters["quads"] = double(g->bare.ops.size());
     state.counters["fast_copies"] = s.copies + s.fills;
     state.counters["geometry_calls"] = s.geometryCalls;
 }
@@ -384,18 +239,18 @@ void BM_Bare(benchmark::State& state, RendererKind kind, int index) {
     if (!g) return;
     if (g_BareLevel[Slot(kind)] != index) {
         b->DropTextures();  // the level before's textures may be gone
-        for (const BareOp& op : g->ops) b->Upload(op.texture);
+        b->textures = bench::UploadBareTextures(b->renderer, g->bare);
         g_BareLevel[Slot(kind)] = index;
     }
     if (std::string shot = ShotPath("bare", kind, index); !shot.empty()) {
-        b->Frame(g->ops, false);
+        b->Frame(g->bare, false);
         b->Shot(shot);
         SDL_RenderPresent(b->renderer);
     }
-    for (auto _ : state) b->Frame(g->ops);
+    for (auto _ : state) b->Frame(g->bare);
     int copies = 0;
-    for (const BareOp& op : g->ops) copies += op.kind != BareOp::Geometry;
-    state.counters["quads"] = double(g->ops.size());
+    for (const bench::BareOp& op : g->bare.ops) copies += op.kind != bench::BareOp::Geometry;
+    state.counters["quads"] = double(g->bare.ops.size());
     state.counters["copies"] = copies;
 }
 

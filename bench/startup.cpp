@@ -1,13 +1,16 @@
 // The game's start, as a player sees it: the built `quelt` program from exec to its first
-// presented frame of the start window (`--exit-after-first-frame`), beside the bare SDL program
-// (bench_bare_sdl_window: a window, one cleared frame presented). Both are child processes, so
-// every start is a new process; the time is the wall clock from fork to exit, and the children's
-// CPU (user + system, getrusage RUSAGE_CHILDREN) is counted apart, since the work of loader
-// threads hides in the wall time on a many-core machine.
+// presented frame of the start window (`--exit-after-first-frame`, which prints "first frame
+// presented" on standard output as it shows), beside two bare SDL programs that print the same:
+// bench_bare_sdl_window (a window, one cleared frame presented) and bench_bare_sdl_first_frame (a
+// window showing the start window's first frame, recorded from the game before timing, from raw
+// pixels: the least any program showing that picture does). Every start is a new process; times
+// are the wall clock from fork to the line, and to the process's end, and the children's CPU
+// (user + system, getrusage RUSAGE_CHILDREN) is counted apart, since the work of loader threads
+// hides in the wall time on a many-core machine.
 //
 // Each runs under SDL's offscreen driver, and under X too when DISPLAY is set (run it under
-// `xvfb-run -a` for a virtual one). Every iteration starts both, the bare program first; the table
-// at the end is the game's start against the bare program's under the same driver, in the same run.
+// `xvfb-run -a` for a virtual one). Every iteration starts the three in turn, the bare ones first;
+// the table at the end compares the game's start with theirs under the same driver, in the same run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,7 +25,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/scenes/StartScenes.h"
 #include "bench/RatioTable.h"
+#include "bench/support/BareOps.h"
+#include "engine/core/Log.h"
+#include "engine/render/DrawList.h"
+#include "engine/runtime/Player.h"
+#include "engine/ui/Canvas.h"
+#include "game/core/ProgramState.h"
 
 namespace fs = std::filesystem;
 
@@ -31,34 +41,71 @@ namespace {
 const fs::path kBuild = QUELT_BUILD_DIR;
 const fs::path kGame = kBuild / "app" / "quelt";
 const fs::path kBare = kBuild / "bench" / "bench_bare_sdl_window";
+const fs::path kBareFrame = kBuild / "bench" / "bench_bare_sdl_first_frame";
 constexpr const char* kExitOption = "--exit-after-first-frame";
+constexpr const char* kPresented = "first frame presented\n";
 
-fs::path g_DataDir;  // the game's saves for the run: the first (untimed) start writes them
+fs::path g_DataDir;    // the game's saves for the run: the first (untimed) start writes them
+fs::path g_FramePath;  // the start window's first frame, for the bare program that shows it
+std::string g_NoFrame;  // why there is none
 
 double CpuSeconds(const rusage& u) {
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
+double Since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
 
-// Runs `args` with SDL_VIDEODRIVER=driver, output to /dev/null (or to `out`); its exit code, or -1.
-int RunChild(const std::vector<std::string>& args, const char* driver, const fs::path* out = nullptr) {
+struct Start {
+    double presented = -1;  // seconds from fork to the "first frame presented" line; -1: none came
+    double exited = 0;      // seconds from fork to the end of the process
+    double cpu = 0;         // its user + system seconds
+    int rc = -1;
+    std::string out;        // its standard output
+};
+
+// Runs `args` with SDL_VIDEODRIVER=driver, standard output read through a pipe, errors dropped.
+Start RunChild(const std::vector<std::string>& args, const char* driver) {
+    Start s;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return s;
+    rusage before{}, after{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    auto t0 = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
         setenv("SDL_VIDEODRIVER", driver, 1);
         setenv("QUELT_DATA_DIR", g_DataDir.c_str(), 1);
-        int sink = open(out ? out->c_str() : "/dev/null", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(pipeFds[1], STDOUT_FILENO);
         int null = open("/dev/null", O_WRONLY);
-        if (sink >= 0) dup2(sink, STDOUT_FILENO);
         if (null >= 0) dup2(null, STDERR_FILENO);
+        close(pipeFds[0]), close(pipeFds[1]);
         std::vector<char*> argv;
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         execv(argv[0], argv.data());
         _exit(127);
     }
-    if (pid < 0) return -1;
+    close(pipeFds[1]);
+    if (pid < 0) {
+        close(pipeFds[0]);
+        return s;
+    }
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(pipeFds[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
+        if (n < 0) continue;
+        s.out.append(buf, size_t(n));
+        if (s.presented < 0 && s.out.find(kPresented) != std::string::npos) s.presented = Since(t0);
+    }
+    close(pipeFds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    s.exited = Since(t0);
+    getrusage(RUSAGE_CHILDREN, &after);
+    s.cpu = CpuSeconds(after) - CpuSeconds(before);
+    s.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return s;
 }
 
 // Whether the built player has the option that ends it after its first presented frame.
@@ -67,68 +114,93 @@ bool GameHasExitOption(std::string& why) {
         why = "no " + kGame.string() + ": build the `quelt` target";
         return false;
     }
-    fs::path help = fs::temp_directory_path() / ("quelt-bench-help-" + std::to_string(::getpid()));
-    RunChild({kGame.string(), "--help"}, "offscreen", &help);
-    std::string text;
-    if (FILE* f = std::fopen(help.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-        std::fclose(f);
-    }
-    fs::remove(help);
-    if (text.find(kExitOption) == std::string::npos) {
+    if (RunChild({kGame.string(), "--help"}, "offscreen").out.find(kExitOption) == std::string::npos) {
         why = kGame.string() + " has no " + kExitOption + " option (see quelt --help): the game's start cannot be timed";
         return false;
     }
     return true;
 }
 
-struct Start {
-    double wall = 0, cpu = 0;  // seconds
-    int rc = 0;
-};
-
-Start StartOnce(const std::vector<std::string>& args, const char* driver) {
-    rusage before{}, after{};
-    getrusage(RUSAGE_CHILDREN, &before);
-    auto t0 = std::chrono::steady_clock::now();
-    Start s;
-    s.rc = RunChild(args, driver);
-    auto t1 = std::chrono::steady_clock::now();
-    getrusage(RUSAGE_CHILDREN, &after);
-    s.wall = std::chrono::duration<double>(t1 - t0).count();
-    s.cpu = CpuSeconds(after) - CpuSeconds(before);
-    return s;
+// The headless game, in a child process (this one stays single-threaded for the starts it forks),
+// plays to the frame its window would present first, and writes that frame for the bare program.
+bool RecordFirstFrame(const fs::path& path, std::string& why) {
+    fs::path streaming = kBuild / "StreamingAssets";
+    if (!fs::exists(streaming / "AssetBundles" / "Linux" / "Linux")) {
+        why = "no content bundles in the build folder: build the `content` target first";
+        return false;
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        engine::Log::SetEcho(false);
+        fs::path data = g_DataDir / "record";
+        fs::create_directories(data);
+        quelt::ResetProgramState();
+        engine::PlayerOptions o;  // the desktop player's screen size
+        o.headless = true;
+        o.settings.streamingAssetsPath = streaming.string();
+        o.settings.persistentDataPath = data.string();
+        engine::Player player(o);
+        app::BuildGameStartScene(player);
+        for (int i = 0; i < 1200 && !app::GameStartShown(); ++i) player.Frame();
+        if (!app::GameStartShown()) _exit(3);
+        engine::DrawList list;
+        engine::Canvas::BuildAllDrawLists(list, {float(o.width), float(o.height)});
+        std::string error;
+        bool ok = bench::SaveBareFrame(path, bench::BareFrameOf(list, o.width, o.height), error);
+        std::fflush(nullptr);
+        _exit(ok ? 0 : 4);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        why = "the game's first frame could not be recorded (exit " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
+        return false;
+    }
+    return true;
 }
 
-// Each iteration starts the bare program, then `args` right after it, so that both meet the same
-// load (the machine is shared); the iteration's time is the second start's.
-void TimeStarts(benchmark::State& state, const std::vector<std::string>& args, const char* driver) {
-    const std::vector<std::string> bare{kBare.string()};
+struct Sum {
+    double presented = 0, exited = 0, cpu = 0;
+    void Add(const Start& s) { presented += s.presented, exited += s.exited, cpu += s.cpu; }
+};
+
+// Each iteration starts the bare programs, then the game right after them, so that all meet the
+// same load (the machine is shared); the iteration's time is the game's, to its first frame.
+void TimeStarts(benchmark::State& state, const char* driver) {
+    const std::vector<std::string> game{kGame.string(), kExitOption}, bare{kBare.string()},
+        bareFrame{kBareFrame.string(), g_FramePath.string()};
+    std::vector<const std::vector<std::string>*> runs{&bare, &game};
+    if (g_NoFrame.empty()) runs.insert(runs.begin() + 1, &bareFrame);
     // One start of each before timing: the files are in the page cache and the saves exist, as
     // on a player's second start.
-    for (const auto* a : {&bare, &args})
-        if (int rc = RunChild(*a, driver); rc != 0) {
-            state.SkipWithError(((*a)[0] + " exited with " + std::to_string(rc) + " under SDL_VIDEODRIVER=" + driver).c_str());
+    for (const auto* a : runs)
+        if (Start s = RunChild(*a, driver); s.rc != 0 || s.presented < 0) {
+            state.SkipWithError(((*a)[0] + " exited with " + std::to_string(s.rc) + (s.presented < 0 ? " before presenting" : "") +
+                                 " under SDL_VIDEODRIVER=" + driver).c_str());
             return;
         }
-    Start sum, bareSum;
+    Sum gameSum, bareSum, frameSum;
     for (auto _ : state) {
-        Start b = StartOnce(bare, driver), s = StartOnce(args, driver);
-        if (b.rc != 0 || s.rc != 0) {
+        Start b = RunChild(bare, driver), f, g;
+        if (g_NoFrame.empty()) f = RunChild(bareFrame, driver);
+        g = RunChild(game, driver);
+        if (b.rc != 0 || g.rc != 0 || b.presented < 0 || g.presented < 0 || (g_NoFrame.empty() && (f.rc != 0 || f.presented < 0))) {
             state.SkipWithError("a start failed while timing");
             return;
         }
-        state.SetIterationTime(s.wall);
-        sum.wall += s.wall, sum.cpu += s.cpu, bareSum.wall += b.wall, bareSum.cpu += b.cpu;
+        state.SetIterationTime(g.presented);
+        gameSum.Add(g), bareSum.Add(b), frameSum.Add(f);
     }
     using C = benchmark::Counter;
-    state.counters["bare_ms"] = C(bareSum.wall * 1e3, C::kAvgIterations);
-    state.counters["bare_cpu_ms"] = C(bareSum.cpu * 1e3, C::kAvgIterations);
-    state.counters["cpu_ms"] = C(sum.cpu * 1e3, C::kAvgIterations);
-    state.counters["x_bare"] = sum.wall / bareSum.wall;
-    state.counters["x_bare_cpu"] = sum.cpu / bareSum.cpu;
+    auto avg = [](double seconds) { return C(seconds * 1e3, C::kAvgIterations); };
+    state.counters["bare_ms"] = avg(bareSum.presented);
+    state.counters["bare_exit_ms"] = avg(bareSum.exited);
+    state.counters["bare_cpu_ms"] = avg(bareSum.cpu);
+    if (g_NoFrame.empty()) {
+        state.counters["frame_ms"] = avg(frameSum.presented);
+        state.counters["frame_cpu_ms"] = avg(frameSum.cpu);
+    }
+    state.counters["exit_ms"] = avg(gameSum.exited);
+    state.counters["cpu_ms"] = avg(gameSum.cpu);
 }
 
 std::vector<const char*> Drivers() {
@@ -143,31 +215,33 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     g_DataDir = fs::temp_directory_path() / ("quelt-bench-startup-" + std::to_string(::getpid()));
     fs::create_directories(g_DataDir);
+    g_FramePath = g_DataDir / "start_window.frame";
     std::string why;
     bool haveGame = GameHasExitOption(why);
     if (!haveGame) std::fprintf(stderr, "bench_startup: %s\n", why.c_str());
+    if (haveGame && !RecordFirstFrame(g_FramePath, g_NoFrame))
+        std::fprintf(stderr, "bench_startup: %s; timing without the bare first frame\n", g_NoFrame.c_str());
     if (!std::getenv("DISPLAY")) std::fprintf(stderr, "bench_startup: DISPLAY is not set, so no X runs (try xvfb-run -a)\n");
 
     for (const char* driver : Drivers()) {
         std::string d = driver;
         benchmark::RegisterBenchmark(("GameStart/" + d).c_str(), [driver, haveGame, why](benchmark::State& s) {
             if (!haveGame) return s.SkipWithError(why.c_str());
-            TimeStarts(s, {kGame.string(), kExitOption}, driver);
+            TimeStarts(s, driver);
         })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
     }
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    bench::PrintRatioHeader("The game's start to its first presented frame, against a bare SDL window's:");
+    bench::PrintRatioHeader("The game's start against bare SDL programs' (ms):");
     for (const char* driver : Drivers()) {
-        std::string name = std::string("GameStart/") + driver;
-        if (reporter.Ms(name) < 0 && reporter.Counter(name, "bare_ms") < 0) {
-            bench::PrintRatio(std::string("wall time, ") + driver, -1, -1);
-            continue;
-        }
-        bench::PrintRatio(std::string("wall time, ") + driver, reporter.Counter(name, "bare_ms"), reporter.Ms(name));
-        bench::PrintRatio(std::string("children's CPU, ") + driver, reporter.Counter(name, "bare_cpu_ms"),
-                          reporter.Counter(name, "cpu_ms"));
+        std::string name = std::string("GameStart/") + driver, d = driver;
+        auto counter = [&](const char* key) { return reporter.Counter(name, key); };
+        bench::PrintRatio("first frame vs a bare window, " + d, counter("bare_ms"), reporter.Ms(name));
+        bench::PrintRatio("first frame vs bare SDL drawing it, " + d, counter("frame_ms"), reporter.Ms(name));
+        bench::PrintRatio("to the exit vs a bare window, " + d, counter("bare_exit_ms"), counter("exit_ms"));
+        bench::PrintRatio("children's CPU vs a bare window, " + d, counter("bare_cpu_ms"), counter("cpu_ms"));
+        bench::PrintRatio("children's CPU vs bare SDL drawing it, " + d, counter("frame_cpu_ms"), counter("cpu_ms"));
     }
     benchmark::Shutdown();
     std::error_code ec;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -233,6 +234,9 @@ void Player::Draw() {
     if (!over.Commands().empty()) m_Renderer->Draw(over);
     m_Renderer->EndFrame();
     if (exitAfter) {
+        // On standard output the moment it shows, for whoever times the start from outside.
+        std::fputs("first frame presented\n", stdout);
+        std::fflush(stdout);
         Log::Info("player: the first frame is presented; quitting as asked");
         Application::Quit(0);
     } else if (!m_Options.headless && !m_OutputOpened && m_Audio) {

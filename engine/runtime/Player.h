@@ -59,8 +59,9 @@ struct PlayerOptions {
     // while; start background reads here so they overlap it).
     std::function<void()> beforeWindow;
     // Window: quit with 0 once a frame has been presented for which `firstFrameReady` (when set)
-    // held, to time a start from launch to the first real picture. The environment variable
-    // QUELT_EXIT_AFTER_FIRST_FRAME=1 turns it on too.
+    // held, to time a start from launch to the first real picture; "first frame presented" goes to
+    // standard output as it is shown. The environment variable QUELT_EXIT_AFTER_FIRST_FRAME=1
+    // turns it on too.
     bool exitAfterFirstFrame = false;
     std::function<bool()> firstFrameReady;
 };
