@@ -64,6 +64,7 @@ cases=(
   # were read while the window was made, and taken over by the game).
   "0|\"event\":\"init_done\"|env	QUELT_DATA_DIR=$work/data	$Q	--exit-after-first-frame	--events"
   "0|player: the first frame is presented; quitting as asked|env	QUELT_DATA_DIR=$work/data	QUELT_EXIT_AFTER_FIRST_FRAME=1	$Q	--verbose"
+  "0|first frame presented|env	QUELT_DATA_DIR=$work/data	$Q	--exit-after-first-frame"
   "0|player: the first frame is presented; quitting as asked|env	QUELT_DATA_DIR=$work/data	$Q	--demo	--exit-after-first-frame	--verbose"
   "0|$usage_runner|$S	--help"
   "0|$usage_runner|$S	-h"
