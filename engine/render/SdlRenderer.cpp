@@ -73,6 +73,10 @@ public:
         if (SDL_GetRendererInfo(m_Renderer, &info) == 0 && info.name) {
             m_Name = info.name;
             m_IsSoftware = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || m_Name == "software";
+            // A GPU backend that takes the pictures' own byte order is handed them as they are,
+            // with no conversion pass; the software one blits its own order fastest.
+            for (Uint32 i = 0; !m_IsSoftware && i < info.num_texture_formats; ++i)
+                if (info.texture_formats[i] == SDL_PIXELFORMAT_RGBA32) m_PictureFormat = SDL_PIXELFORMAT_RGBA32;
         }
         SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_BLEND);
         UpdateOutputSize();
@@ -214,6 +218,7 @@ private:
     std::unordered_map<const Texture2D*, CachedTexture> m_Cache;
     std::vector<SDL_Vertex> m_Batch;
     std::vector<uint32_t> m_Scratch;
+    Uint32 m_PictureFormat = kTextureFormat;  // of the textures made from pictures
     std::vector<const Texture2D*> m_Fresh;  // this frame's pictures not yet uploaded
 };
 
@@ -223,7 +228,14 @@ bool SdlRenderer::Upload(const Texture2D* t, CachedTexture& entry, bool fresh) {
     // Only the block that changed since this entry's last upload, when the texture can tell.
     Texture2D::DirtyRect d = fresh ? Texture2D::DirtyRect{0, 0, t->Width(), t->Height()} : t->ChangedSince(entry.version);
     const bool whole = d.x0 == 0 && d.y0 == 0 && d.x1 == t->Width() && d.y1 == t->Height();
-    if (!d.IsEmpty()) {
+    if (!d.IsEmpty() && m_PictureFormat == SDL_PIXELFORMAT_RGBA32) {
+        SDL_Rect rect{d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0};
+        if (SDL_UpdateTexture(entry.texture, &rect, px.data() + size_t(d.y0) * size_t(t->Width()) + size_t(d.x0),
+                              t->Width() * 4) != 0) {
+            Log::Error(Str("Renderer: texture upload failed: ", SDL_GetError()));
+            return false;
+        }
+    } else if (!d.IsEmpty()) {
         // Converted a band of rows at a time: the scratch stays small however big the picture.
         int w = d.x1 - d.x0;
         int rows = std::max(1, int(kUploadBandBytes / (size_t(w) * 4)));
@@ -263,7 +275,7 @@ SDL_Texture* SdlRenderer::Acquire(const Texture2D* t) {
         entry.life = t->Life();
         entry.width = t->Width();
         entry.height = t->Height();
-        entry.texture = SDL_CreateTexture(m_Renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC, t->Width(), t->Height());
+        entry.texture = SDL_CreateTexture(m_Renderer, m_PictureFormat, SDL_TEXTUREACCESS_STATIC, t->Width(), t->Height());
         if (!entry.texture) {
             Log::Error(Str("Renderer: cannot create a ", t->Width(), "x", t->Height(), " texture: ", SDL_GetError()));
             return nullptr;

@@ -890,6 +890,14 @@ TEST(OffscreenBackend, DrawsLikeTheSoftwareRendererOrFailsCleanly) {
     EXPECT_LT(d.differing, 96 * 64 / 20) << "max " << d.maxDiff << " mean " << d.meanDiff;
     EXPECT_EQ(gl->OutputWidth(), 96);
     EXPECT_EQ(gl->OutputHeight(), 64);
+    // A block changed off the picture's corner goes up alone, from the picture's own rows.
+    for (int y = 5; y < 9; ++y)
+        for (int x = 3; x < 13; ++x) tex->SetPixel32(x, y, {20, 200, 240, 255});
+    tex->ApplyRegion(3, 5, 10, 4);
+    a = DrawAndRead(*gl, list, Color(0.1f, 0.1f, 0.1f, 1));
+    b = DrawAndRead(*sw, list, Color(0.1f, 0.1f, 0.1f, 1));
+    d = Compare(a, b, 24);
+    EXPECT_LT(d.differing, 96 * 64 / 20) << "after a partial change: max " << d.maxDiff << " mean " << d.meanDiff;
 }
 
 // Clipping must cut a picture, never move it: inside the clip, pixels equal the unclipped drawing.
