@@ -201,7 +201,40 @@ size_t AssetBundle::DecodedTextureBytes() const {
         if (m_Assets[i] && m_Data.entries[i].type == AssetType::Texture) {
             bytes += static_cast<const Texture2D*>(m_Assets[i].get())->ResidentBytes();
         }
+    for (const auto& [entry, pixels] : m_DecodedAhead) bytes += pixels.capacity() * sizeof(Color32);
     return bytes;
+}
+
+std::map<size_t, std::vector<Color32>> AssetBundle::DecodeAhead(const bundle_format::Parsed& data) {
+    std::vector<size_t> entries;
+    std::vector<std::span<const uint8_t>> pngs;
+    for (const auto& list : data.entries) {
+        if (list.name != kDecodeAheadName || (list.type != AssetType::TextAsset && list.type != AssetType::Binary)) continue;
+        std::string text = View(data, list);
+        for (size_t at = 0; at < text.size();) {
+            size_t end = std::min(text.find('\n', at), text.size());
+            std::string name = text.substr(at, end - at);
+            at = end + 1;
+            auto it = data.index.find(name);
+            if (it == data.index.end() || data.entries[it->second].type != AssetType::Texture ||
+                std::find(entries.begin(), entries.end(), it->second) != entries.end())
+                continue;
+            const auto& e = data.entries[it->second];
+            entries.push_back(it->second);
+            pngs.emplace_back(data.bytes.data() + e.offset, size_t(e.size));
+        }
+    }
+    std::map<size_t, std::vector<Color32>> out;
+    std::vector<std::vector<Color32>> pixels = Texture2D::DecodePngsTogether(pngs);
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (!pixels[i].empty()) out.emplace(entries[i], std::move(pixels[i]));
+    return out;
+}
+
+size_t AssetBundle::DropDecodedAhead() {
+    size_t n = m_DecodedAhead.size();
+    m_DecodedAhead.clear();
+    return n;
 }
 
 std::unique_ptr<Object> AssetBundle::Decode(const bundle_format::Entry& e, std::string& error) {
@@ -210,7 +243,14 @@ std::unique_ptr<Object> AssetBundle::Decode(const bundle_format::Entry& e, std::
         case AssetType::TextAsset:
         case AssetType::Binary: return std::make_unique<TextAsset>(e.name, View(m_Data, e));
         // Decoded when first drawn or read: the bundle's bytes live as long as its assets.
-        case AssetType::Texture: return Texture2D::FromPngDeferred(bytes, e.name, &error);
+        case AssetType::Texture: {
+            auto texture = Texture2D::FromPngDeferred(bytes, e.name, &error);
+            if (auto ahead = m_DecodedAhead.find(size_t(&e - m_Data.entries.data())); ahead != m_DecodedAhead.end()) {
+                if (texture) texture->AdoptDecoded(std::move(ahead->second));
+                m_DecodedAhead.erase(ahead);
+            }
+            return texture;
+        }
         case AssetType::AudioClip: {
             auto clip = AudioClip::FromWav(bytes, e.name);  // logs its own reason
             if (!clip) error = "not a playable WAV file";
@@ -262,6 +302,7 @@ AssetBundleRequest::AssetBundleRequest(std::filesystem::path path) : m_Path(std:
             };
             job->ok = ReadWholeFile(path, bytes, job->error, &job->cancel, readProgress) &&
                       bundle_format::Parse(std::move(bytes), job->data, job->error, checkProgress);
+            if (job->ok && !job->cancel.load(std::memory_order_relaxed)) job->decodedAhead = AssetBundle::DecodeAhead(job->data);
         } catch (const std::exception& ex) {
             job->ok = false;
             job->error = Str("load failed: ", ex.what());
@@ -299,7 +340,9 @@ void AssetBundleRequest::Finish() {
     if (m_Thread.joinable()) m_Thread.join();
     m_Finished = true;
     m_Bundle = AssetBundle::Make(m_Path.string(), m_Job->ok, std::move(m_Job->data), m_Job->error);
+    if (m_Bundle->IsValid()) m_Bundle->m_DecodedAhead = std::move(m_Job->decodedAhead);
     m_Job->data = {};
+    m_Job->decodedAhead.clear();
 }
 
 float AssetBundleRequest::Progress() const {

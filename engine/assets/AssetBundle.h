@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -118,14 +119,26 @@ public:
     // LoadAsset decodes the asset again. Returns how many assets were freed.
     size_t UnloadUnusedPictures(uint64_t sinceMark = 0);
     // Bytes of decoded texture pixels this bundle holds (RGBA8, width x height x 4 for each texture
-    // whose pixels are in memory; a texture decodes on first use, see Texture2D).
+    // whose pixels are in memory; a texture decodes on first use, see Texture2D), those decoded
+    // ahead and not yet taken included.
     size_t DecodedTextureBytes() const;
+
+    // A text entry of this name lists texture entries, one a line: an asynchronous open decodes
+    // them on its worker threads once the bundle has passed its checks, and the textures made
+    // from those entries start with their pixels (the pictures a program shows first, ready when
+    // it first draws). A name that is no texture here, or a picture that will not decode, is
+    // skipped: that texture decodes on first use as any other, and says why then.
+    static constexpr const char* kDecodeAheadName = "DecodeAhead";
+    // Frees what was decoded ahead and no texture has taken; returns how many pictures.
+    size_t DropDecodedAhead();
 
 private:
     friend class AssetBundleRequest;
     AssetBundle(std::string source, bool valid, bundle_format::Parsed data);
     static std::unique_ptr<AssetBundle> Make(std::string source, bool ok, bundle_format::Parsed data,
                                              const std::string& error);
+    // The pictures the entry named kDecodeAheadName lists, by entry, decoded (any thread).
+    static std::map<size_t, std::vector<Color32>> DecodeAhead(const bundle_format::Parsed& data);
     int Find(const std::string& name) const;
     Object* LoadEntry(size_t index);
     std::unique_ptr<Object> Decode(const bundle_format::Entry& e, std::string& error);
@@ -137,6 +150,7 @@ private:
     std::vector<uint8_t> m_Failed;                  // per entry: decoding failed and was logged
     std::vector<uint64_t> m_Stamp;                  // per entry: when it was decoded (see DecodeMark)
     uint64_t m_NextStamp = 1;
+    std::map<size_t, std::vector<Color32>> m_DecodedAhead;  // per texture entry, until its texture takes it
 };
 
 // An asynchronous bundle open. Poll from the main thread only.
@@ -172,6 +186,7 @@ private:
         // Written by the worker before `done` is set, read by the main thread after.
         bool ok = false;
         bundle_format::Parsed data;
+        std::map<size_t, std::vector<Color32>> decodedAhead;
         std::string error;
     };
     void Finish();

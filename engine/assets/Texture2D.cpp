@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -137,6 +138,34 @@ void Texture2D::TakeDecoded(bool ok, std::vector<Color32> pixels, const std::str
     m_Source = nullptr;
 }
 
+namespace {
+
+// Runs work(0..n-1) on this thread and up to seven helpers, each taking the next index: the whole
+// lasts about as long as its longest item.
+void RunTogether(size_t n, const std::function<void(size_t)>& item) {
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < n;) item(i);
+    };
+#if defined(__EMSCRIPTEN__)
+    // A browser starts a thread only once this one returns to the page, and its small pool is
+    // taken by the game's own workers: waiting here on new helpers would never end.
+    const size_t helpers = 0;
+#else
+    const size_t helpers = n < 2 ? 0 : std::min<size_t>({n - 1, std::max(2u, std::thread::hardware_concurrency()) - 1, 7});
+#endif
+    std::vector<std::thread> threads;
+    try {
+        for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer helpers, or none: this thread does the rest.
+    }
+    work();
+    for (auto& t : threads) t.join();
+}
+
+}  // namespace
+
 void Texture2D::DecodeTogether(std::span<const Texture2D* const> textures) {
     std::vector<const Texture2D*> todo;
     for (const Texture2D* t : textures)
@@ -148,32 +177,35 @@ void Texture2D::DecodeTogether(std::span<const Texture2D* const> textures) {
         std::string error;
     };
     std::vector<Result> results(todo.size());
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < todo.size();) {
-            try {
-                results[i].ok = todo[i]->m_Source(results[i].pixels, results[i].error);
-            } catch (const std::exception& e) {
-                results[i].error = e.what();
-            }
+    RunTogether(todo.size(), [&](size_t i) {
+        try {
+            results[i].ok = todo[i]->m_Source(results[i].pixels, results[i].error);
+        } catch (const std::exception& e) {
+            results[i].error = e.what();
         }
-    };
-#if defined(__EMSCRIPTEN__)
-    // A browser starts a thread only once this one returns to the page, and its small pool is
-    // taken by the game's own workers: waiting here on new helpers would never end.
-    const size_t helpers = 0;
-#else
-    const size_t helpers = std::min<size_t>({todo.size() - 1, std::max(2u, std::thread::hardware_concurrency()) - 1, 7});
-#endif
-    std::vector<std::thread> threads;
-    try {
-        for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
-    } catch (const std::system_error&) {
-        // Fewer helpers, or none: this thread does the rest.
-    }
-    work();
-    for (auto& t : threads) t.join();
+    });
     for (size_t i = 0; i < todo.size(); ++i) todo[i]->TakeDecoded(results[i].ok, std::move(results[i].pixels), results[i].error);
+}
+
+std::vector<std::vector<Color32>> Texture2D::DecodePngsTogether(std::span<const std::span<const uint8_t>> pngs) {
+    std::vector<std::vector<Color32>> out(pngs.size());
+    RunTogether(pngs.size(), [&](size_t i) {
+        int w = 0, h = 0;
+        std::string why;
+        try {
+            if (!PngHeader(pngs[i], w, h, why) || !DecodePng(pngs[i], out[i], why) || out[i].size() != size_t(w) * size_t(h))
+                out[i].clear();
+        } catch (const std::exception&) {
+            out[i].clear();
+        }
+    });
+    return out;
+}
+
+bool Texture2D::AdoptDecoded(std::vector<Color32>&& pixels) const {
+    if (!m_Source || !m_Pixels.empty() || pixels.size() != size_t(m_Width) * size_t(m_Height)) return false;
+    m_Pixels = std::move(pixels);
+    return true;
 }
 
 std::vector<Color32>& Texture2D::Pixels() {

@@ -77,6 +77,13 @@ public:
     // on worker threads: a frame that first shows many pictures waits for the longest, not for
     // all of them in turn. Failures are logged here, on the calling thread, as on first use.
     static void DecodeTogether(std::span<const Texture2D* const> textures);
+    // Decodes PNG files as DecodeTogether does, on any thread (it touches no texture and logs
+    // nothing): each result is the pixels, or empty where the file would not decode.
+    static std::vector<std::vector<Color32>> DecodePngsTogether(std::span<const std::span<const uint8_t>> pngs);
+    // A deferred texture takes `pixels`, decoded ahead from its own source, as its first decode
+    // (the renderer may let them go again as usual); false, leaving it as it was, when they do not
+    // fit its size or the texture holds pixels already.
+    bool AdoptDecoded(std::vector<Color32>&& pixels) const;
 
     void Apply();
     // Marks a changed block (pixels, row 0 at the top; clamped to the texture) so that the renderer

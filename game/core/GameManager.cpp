@@ -166,6 +166,12 @@ void GameManager::Init() {
     SoundManager::Instance()->Init();
     AdManager::Instance()->Init();
     WindowManager::Instance()->OpenWindow(WindowName::Window_Start);
+    // The textures bundle decoded the start window's pictures as it loaded; the window has taken
+    // its own, and what it did not name is not kept.
+    LoadedAssetBundle* textures = nullptr;
+    if (AssetBundleManager::Instance()->GetLoadedAssetBundle(AssetBundleNames::textures, textures) && textures->m_AssetBundle)
+        if (size_t left = textures->m_AssetBundle->DropDecodedAhead())
+            Log::Info(Str("start-up: ", left, " picture(s) decoded ahead for the start window were not used"));
     SoundManager::Instance()->PlayBGM(SoundName::bgm_main);
     SoundManager* sound = SoundManager::Instance();
     engine::EventLog::Emit("init_done", {{"language", LanguageManager::Instance().m_LanguageNow},

@@ -27,6 +27,7 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/BundleWriter.h"
+#include "engine/assets/AssetBundle.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/audio/AudioClip.h"
@@ -357,6 +358,7 @@ private:
 
     // What templates may name, by the field's asset type.
     std::set<std::string> m_SpriteNames, m_TexNames, m_ClipNames, m_TextNames;
+    std::map<std::string, std::string> m_SpriteTexture;  // each picture's sprite -> its texture
     // Textures templates name themselves (raw images, paint effects): their pixels are read as
     // they are, so they are never trimmed.
     std::set<std::string> m_TexturesNamed;
@@ -628,6 +630,7 @@ void Build::AddPictures(std::vector<Picture>& pictures, std::vector<Entry>& bund
         if (bundle.size() == before + 2) m_PictureEntries.push_back({&bundle, before, before + 1});
         m_TexNames.insert(d.texture);
         m_SpriteNames.insert(p.file.stem);
+        m_SpriteTexture[p.file.stem] = d.texture;
     }
 }
 
@@ -783,8 +786,18 @@ void Build::TemplatesBundle() {
         docs.push_back({f, std::move(doc)});
     }
 
+    // The pictures the first window's templates name, for the textures bundle to decode ahead.
+    bool firstWindow = false;
+    std::set<std::string> decodeAhead;
+    auto notePicture = [&](std::type_index type, const std::string& name) {
+        std::string texture = name;
+        if (type == typeid(engine::Sprite) || type == typeid(engine::Object))
+            if (auto it = m_SpriteTexture.find(name); it != m_SpriteTexture.end()) texture = it->second;
+        if (m_TexNames.count(texture) && m_TextureNames.count(texture)) decodeAhead.insert(texture);
+    };
     engine::TemplateContext ctx;
-    ctx.assetExists = [this, &byStem](std::type_index type, const std::string& name) {
+    ctx.assetExists = [this, &byStem, &firstWindow, &notePicture](std::type_index type, const std::string& name) {
+        if (firstWindow) notePicture(type, name);
         if (type == typeid(engine::Sprite)) return m_SpriteNames.count(name) > 0;
         if ((type == typeid(engine::Texture2D) || type == typeid(engine::Object)) && m_TexNames.count(name))
             m_TexturesNamed.insert(name);
@@ -802,10 +815,18 @@ void Build::TemplatesBundle() {
         return it == byStem.end() ? nullptr : &docs[it->second].doc;
     };
     for (const Doc& d : docs) {
+        const auto& first = m_O.firstWindowTemplates;
+        firstWindow = std::find(first.begin(), first.end(), d.file.stem) != first.end();
         std::vector<std::string> problems = engine::Templates::Validate(d.doc, ctx, d.file.display);
         m_R.errors.insert(m_R.errors.end(), problems.begin(), problems.end());
         if (problems.empty())
             Add(m_Prefabs, m_PrefabNames, {d.file.stem, engine::AssetType::Template, d.doc.dump(), d.file.display});
+    }
+    if (!decodeAhead.empty()) {
+        std::string list;
+        for (const std::string& name : decodeAhead) list += name + "\n";
+        Add(m_Textures, m_TextureNames,
+            {engine::AssetBundle::kDecodeAheadName, engine::AssetType::TextAsset, std::move(list), "the first window's templates"});
     }
 }
 

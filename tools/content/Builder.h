@@ -38,6 +38,9 @@ struct BuildOptions {
     // a changed synthesiser re-renders every sound.
     std::string toolVersion;
     int jobs = 0;  // worker threads for rasterising and rendering; 0 = one per core
+    // The templates of the first window a player sees: the textures bundle lists the pictures they
+    // name for its loader to decode as it opens (engine::AssetBundle::kDecodeAheadName).
+    std::vector<std::string> firstWindowTemplates = {"UIRoot", "Window_Start"};
 };
 
 struct BundleSummary {

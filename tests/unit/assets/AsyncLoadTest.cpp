@@ -203,6 +203,59 @@ TEST(AsyncLoad, SeveralBundlesAtOnceEachGetTheirOwnContent) {
     EXPECT_TRUE(log.Errors().empty());
 }
 
+// The pictures a bundle lists to decode ahead come with their pixels from the worker, the same
+// pixels a first use decodes; a listed name that is no texture, or a picture that will not decode,
+// leaves that texture to decode on first use (and to say why then); what no texture took can go.
+TEST(AsyncLoad, ListedPicturesArriveDecodedAndTheRestDecodeOnFirstUse) {
+    TempDir dir;
+    auto red = MakePng(6, 4, [](int x, int y) { return Color32{uint8_t(40 * x), uint8_t(60 * y), 200, 255}; });
+    auto garbled = MakePng(8, 8, [](int x, int) { return Color32{uint8_t(x), 0, 0, 255}; });
+    for (size_t i = 41; i < 60 && i < garbled.size(); ++i) garbled[i] ^= 0x5a;  // whole chunks, bad image data
+    BundleWriter w;
+    w.Add("red_tex", AssetType::Texture, std::string_view(reinterpret_cast<const char*>(red.data()), red.size()));
+    w.Add("garbled_tex", AssetType::Texture, std::string_view(reinterpret_cast<const char*>(garbled.data()), garbled.size()));
+    w.Add("later_tex", AssetType::Texture, std::string_view(reinterpret_cast<const char*>(red.data()), red.size()));
+    w.Add("unused_tex", AssetType::Texture, std::string_view(reinterpret_cast<const char*>(red.data()), red.size()));
+    w.Add("notes", AssetType::TextAsset, std::string("not a picture"));
+    w.Add(AssetBundle::kDecodeAheadName, AssetType::TextAsset, std::string("red_tex\ngarbled_tex\nnotes\nmissing_tex\nunused_tex\nred_tex"));
+    ASSERT_TRUE(w.WriteFile(dir / "textures.quelt3d"));
+
+    Engine e(std::make_unique<ManualClock>());
+    LogCapture log;
+    auto request = AssetBundle::LoadFromFileAsync(dir / "textures.quelt3d");
+    ASSERT_TRUE(StepUntilDone(e, *request));
+    auto bundle = request->TakeBundle();
+    ASSERT_TRUE(bundle && bundle->IsValid());
+    const size_t pictureBytes = 6 * 4 * 4;
+    EXPECT_EQ(bundle->DecodedTextureBytes(), 2 * pictureBytes) << "red and unused, decoded ahead and not yet taken";
+
+    auto* ahead = bundle->LoadAsset<Texture2D>("red_tex");
+    ASSERT_TRUE(ahead);
+    EXPECT_TRUE(ahead->PixelsResident()) << "decoded by the worker";
+    auto* later = bundle->LoadAsset<Texture2D>("later_tex");
+    ASSERT_TRUE(later);
+    EXPECT_FALSE(later->PixelsResident()) << "not listed: decoded on first use";
+    EXPECT_EQ(ahead->GetPixels32(), later->GetPixels32());
+    EXPECT_EQ(ahead->GetPixel32(5, 3), (Color32{200, 180, 200, 255}));
+    // Given back once the renderer holds them, decoded again when read, as any picture.
+    EXPECT_TRUE(ahead->ReleasePixels());
+    EXPECT_EQ(ahead->GetPixels32(), later->GetPixels32());
+
+    auto* garbledTex = bundle->LoadAsset<Texture2D>("garbled_tex");
+    ASSERT_TRUE(garbledTex);
+    EXPECT_FALSE(garbledTex->PixelsResident());
+    EXPECT_TRUE(log.Errors().empty()) << "the worker logs nothing";
+    garbledTex->GetPixels32();
+    EXPECT_EQ(log.Errors().size(), 1u) << "the bad picture says why when first used";
+
+    EXPECT_EQ(bundle->DropDecodedAhead(), 1u) << "unused_tex";
+    EXPECT_EQ(bundle->DropDecodedAhead(), 0u);
+    auto* unused = bundle->LoadAsset<Texture2D>("unused_tex");
+    ASSERT_TRUE(unused);
+    EXPECT_FALSE(unused->PixelsResident());
+    EXPECT_EQ(unused->GetPixels32(), later->GetPixels32());
+}
+
 TEST(AsyncLoad, DroppingARequestBeforeItIsDoneIsQuietAndSafe) {
     TempDir dir;
     BundleWriter w;

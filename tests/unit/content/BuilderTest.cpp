@@ -151,7 +151,7 @@ TEST_F(Builder, BuildsSixBundlesTheEngineReads) {
 
     std::map<std::string, std::vector<std::string>> expectedNames = {
         {"gamedatas", {"GameData_Language", "GameData_LevelInfo"}},
-        {"textures", {"door_tex", "door", "key_tex", "key"}},
+        {"textures", {"door_tex", "door", "key_tex", "key", "DecodeAhead"}},
         {"prefabs", {"Window_Start", "Badge"}},  // by path: "W" sorts before "p"
         {"sounds", {"effect_click"}},
         {"others", {"config"}},
@@ -180,6 +180,34 @@ TEST_F(Builder, BuildsSixBundlesTheEngineReads) {
     TextAsset* config = others->LoadAsset<TextAsset>("config");
     ASSERT_NE(config, nullptr);
     EXPECT_EQ(config->GetText(), R"({"ads": false})");
+
+    // The first window's pictures, its nested template's too, for the loader to decode ahead.
+    auto textures = Open("textures");
+    TextAsset* ahead = textures->LoadAsset<TextAsset>(AssetBundle::kDecodeAheadName);
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_EQ(ahead->GetText(), "door_tex\nkey_tex\n");
+}
+
+// Only the templates named as the first window's put their pictures in the decode-ahead list; with
+// none of them present there is no list.
+TEST_F(Builder, OnlyTheFirstWindowsPicturesAreDecodedAhead) {
+    WriteFullContent();
+    content::BuildOptions o;
+    o.contentDir = Content();
+    o.outDir = Out();
+    o.cacheDir = m_Tmp / "cache";
+    o.jobs = 2;
+    o.firstWindowTemplates = {"Badge"};
+    content::BuildResult r = content::BuildContent(o);
+    ASSERT_TRUE(r.ok) << Errors(r);
+    TextAsset* ahead = Open("textures")->LoadAsset<TextAsset>(AssetBundle::kDecodeAheadName);
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_EQ(ahead->GetText(), "key_tex\n");
+
+    o.firstWindowTemplates = {"Window_Settings"};
+    r = content::BuildContent(o);
+    ASSERT_TRUE(r.ok) << Errors(r);
+    EXPECT_FALSE(Open("textures")->Contains(AssetBundle::kDecodeAheadName));
 }
 
 TEST_F(Builder, SvgBecomesASpriteOfItsSizeTimesTheScale) {
