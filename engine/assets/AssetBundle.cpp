@@ -280,7 +280,10 @@ namespace {
 std::mutex g_WorkMutex;
 std::condition_variable g_WorkDone;
 int g_Working = 0;
+std::atomic<bool> g_DecodeAhead{false};
 }  // namespace
+
+void AssetBundleRequest::SetDecodeAhead(bool on) { g_DecodeAhead.store(on, std::memory_order_relaxed); }
 
 bool AssetBundleRequest::WaitForWorkers(double timeoutSeconds) {
     std::unique_lock lock(g_WorkMutex);
@@ -293,7 +296,7 @@ AssetBundleRequest::AssetBundleRequest(std::filesystem::path path) : m_Path(std:
         ++g_Working;
     }
     // The worker touches only the job: no objects, no log, no engine state.
-    auto work = [job = m_Job.get(), path = m_Path] {
+    auto work = [job = m_Job.get(), path = m_Path, ahead = g_DecodeAhead.load(std::memory_order_relaxed)] {
         try {
             std::vector<uint8_t> bytes;
             auto readProgress = [job](float f) { job->progress.store(f * kReadShare, std::memory_order_relaxed); };
@@ -302,7 +305,8 @@ AssetBundleRequest::AssetBundleRequest(std::filesystem::path path) : m_Path(std:
             };
             job->ok = ReadWholeFile(path, bytes, job->error, &job->cancel, readProgress) &&
                       bundle_format::Parse(std::move(bytes), job->data, job->error, checkProgress);
-            if (job->ok && !job->cancel.load(std::memory_order_relaxed)) job->decodedAhead = AssetBundle::DecodeAhead(job->data);
+            if (ahead && job->ok && !job->cancel.load(std::memory_order_relaxed))
+                job->decodedAhead = AssetBundle::DecodeAhead(job->data);
         } catch (const std::exception& ex) {
             job->ok = false;
             job->error = Str("load failed: ", ex.what());

@@ -175,6 +175,10 @@ public:
     // Blocks until no worker of any request is still reading (headless runs call it before each
     // frame, so that a scripted run sees loads end at the same frame every time). False on time-out.
     static bool WaitForWorkers(double timeoutSeconds = 30);
+    // Whether requests made from now on decode the pictures their bundle lists to decode ahead
+    // (AssetBundle::kDecodeAheadName). Off by default: only a program that draws soon after
+    // gains from it (the windowed player turns it on); elsewhere the pixels would only wait.
+    static void SetDecodeAhead(bool on);
 
     bool KeepWaiting() override { return !IsDone(); }
 

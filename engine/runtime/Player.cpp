@@ -139,6 +139,9 @@ Player::Player(PlayerOptions options) : m_Options(std::move(options)) {
         m_Audio = AudioDevice::Open(AudioDeviceKind::Null);
     } else {
         m_Engine = std::make_unique<Engine>(nullptr, m_Options.settings);
+        // The first frame follows the loads closely: the pictures bundles list for it are decoded
+        // while the window is made.
+        AssetBundleRequest::SetDecodeAhead(true);
         if (m_Options.beforeWindow) m_Options.beforeWindow();
         RendererOptions ro;
         ro.title = m_Options.title;

@@ -222,7 +222,12 @@ TEST(AsyncLoad, ListedPicturesArriveDecodedAndTheRestDecodeOnFirstUse) {
 
     Engine e(std::make_unique<ManualClock>());
     LogCapture log;
+    auto plain = AssetBundle::LoadFromFileAsync(dir / "textures.quelt3d");  // off unless asked for
+    ASSERT_TRUE(StepUntilDone(e, *plain));
+    EXPECT_EQ(plain->GetBundle()->DecodedTextureBytes(), 0u);
+    AssetBundleRequest::SetDecodeAhead(true);
     auto request = AssetBundle::LoadFromFileAsync(dir / "textures.quelt3d");
+    AssetBundleRequest::SetDecodeAhead(false);
     ASSERT_TRUE(StepUntilDone(e, *request));
     auto bundle = request->TakeBundle();
     ASSERT_TRUE(bundle && bundle->IsValid());
