@@ -21,24 +21,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_bare_sdl_first_frame: %s\n", error.c_str());
         return 1;
     }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "bench_bare_sdl_first_frame: %s\n", SDL_GetError());
-        return 1;
-    }
-    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, frame->width,
-                                          frame->height, SDL_WINDOW_SHOWN);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-    if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) {
-        std::fprintf(stderr, "bench_bare_sdl_first_frame: %s\n", SDL_GetError());
-        SDL_Quit();
-        return 1;
-    }
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = bench::OpenBareWindow("bench_bare_sdl_first_frame", frame->width, frame->height, window);
+    if (!renderer) return 1;
     std::vector<SDL_Texture*> textures = bench::UploadBareTextures(renderer, *frame);
     bench::DrawBareOps(renderer, *frame, textures);
     SDL_RenderPresent(renderer);
-    std::fputs("first frame presented\n", stdout);
-    std::fflush(stdout);
+    bench::SayFirstFramePresented();
     for (SDL_Texture* t : textures)
         if (t) SDL_DestroyTexture(t);
     SDL_DestroyRenderer(renderer);

@@ -6,6 +6,29 @@
 
 namespace bench {
 
+SDL_Renderer* OpenBareWindow(const char* program, int width, int height, SDL_Window*& window) {
+    window = nullptr;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "%s: %s\n", program, SDL_GetError());
+        return nullptr;
+    }
+    window = SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, SDL_WINDOW_SHOWN);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        std::fprintf(stderr, "%s: %s\n", program, SDL_GetError());
+        if (window) SDL_DestroyWindow(window);
+        window = nullptr;
+        SDL_Quit();
+    }
+    return renderer;
+}
+
+void SayFirstFramePresented() {
+    std::fputs("first frame presented\n", stdout);
+    std::fflush(stdout);
+}
+
 std::vector<SDL_Texture*> UploadBareTextures(SDL_Renderer* renderer, const BareFrame& frame) {
     std::vector<SDL_Texture*> out;
     out.reserve(frame.textures.size());

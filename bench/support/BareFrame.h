@@ -39,6 +39,13 @@ struct BareFrame {
     std::vector<BareOp> ops;
 };
 
+// What both bare programs start with: SDL's video, a shown window of the given size and its
+// renderer, GPU first (as the player's window tries), else SDL's software one. Null, with SDL's
+// reason printed after `program`, when there is none; SDL is then shut again.
+SDL_Renderer* OpenBareWindow(const char* program, int width, int height, SDL_Window*& window);
+// Signals the moment the frame shows, on standard output (bench_startup waits for the line).
+void SayFirstFramePresented();
+
 // One SDL texture per frame texture, in order (null where SDL refused one).
 std::vector<SDL_Texture*> UploadBareTextures(SDL_Renderer* renderer, const BareFrame& frame);
 // Clears to the game's far wall and draws every op; presents nothing.
