@@ -195,6 +195,7 @@ Player::~Player() {
     m_Engine.reset();
     m_Audio.reset();
     m_Renderer.reset();
+    if (!m_Options.headless) AssetBundleRequest::SetDecodeAhead(false);
 }
 
 void Player::FeedEventSystem() {
