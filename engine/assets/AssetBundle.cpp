@@ -169,11 +169,18 @@ Object* AssetBundle::LoadEntry(size_t index) {
     m_Failed[index] = 1;
     std::string error;
     std::unique_ptr<Object> asset = Decode(e, error);
+    // Pixels decoded ahead for this entry (textures only) go to its texture, or with it.
+    auto ahead = m_DecodedAhead.find(index);
     if (!asset) {
+        if (ahead != m_DecodedAhead.end()) m_DecodedAhead.erase(ahead);
         Log::Error(Str("asset bundle \"", m_Source, "\": ", AssetTypeName(e.type), " \"", e.name, "\": ", error));
         return nullptr;
     }
     m_Failed[index] = 0;
+    if (ahead != m_DecodedAhead.end()) {
+        static_cast<Texture2D*>(asset.get())->AdoptDecoded(std::move(ahead->second));
+        m_DecodedAhead.erase(ahead);
+    }
     m_Assets[index] = std::move(asset);
     m_Stamp[index] = m_NextStamp++;
     return m_Assets[index].get();
@@ -243,14 +250,7 @@ std::unique_ptr<Object> AssetBundle::Decode(const bundle_format::Entry& e, std::
         case AssetType::TextAsset:
         case AssetType::Binary: return std::make_unique<TextAsset>(e.name, View(m_Data, e));
         // Decoded when first drawn or read: the bundle's bytes live as long as its assets.
-        case AssetType::Texture: {
-            auto texture = Texture2D::FromPngDeferred(bytes, e.name, &error);
-            if (auto ahead = m_DecodedAhead.find(size_t(&e - m_Data.entries.data())); ahead != m_DecodedAhead.end()) {
-                if (texture) texture->AdoptDecoded(std::move(ahead->second));
-                m_DecodedAhead.erase(ahead);
-            }
-            return texture;
-        }
+        case AssetType::Texture: return Texture2D::FromPngDeferred(bytes, e.name, &error);
         case AssetType::AudioClip: {
             auto clip = AudioClip::FromWav(bytes, e.name);  // logs its own reason
             if (!clip) error = "not a playable WAV file";
