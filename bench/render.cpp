@@ -26,6 +26,7 @@
 #include "bench/RatioTable.h"
 #include "bench/support/BareFrame.h"
 #include "bench/support/BareOps.h"
+#include "bench/support/HeadlessGame.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/core/Log.h"
 #include "engine/render/DrawList.h"
@@ -118,24 +119,11 @@ struct Game {
     bench::BareFrame bare;
 
     Game() {
-        fs::path streaming = fs::path(QUELT_BUILD_DIR) / "StreamingAssets";
-        if (!fs::exists(streaming / "AssetBundles" / "Linux" / "Linux")) {
-            error = "no content bundles in the build folder: build the `content` target first";
-            return;
-        }
         data = fs::temp_directory_path() / ("quelt-bench-render-" + std::to_string(::getpid()));
         fs::remove_all(data);
-        fs::create_directories(data);
-        ResetProgramState();
-        PlayerOptions o;
-        o.headless = true;
-        o.width = kWidth, o.height = kHeight;
-        o.settings.streamingAssetsPath = streaming.string();
-        o.settings.persistentDataPath = data.string();
-        player = std::make_unique<Player>(o);
-        app::BuildGameStartScene(*player);
-        for (int i = 0; i < 1200 && !OpenWindowOf<Window_Start>(WindowName::Window_Start); ++i) player->Frame();
-        if (!OpenWindowOf<Window_Start>(WindowName::Window_Start)) error = "the game did not start";
+        player = bench::StartHeadlessGame(data, kWidth, kHeight, error);
+        for (int i = 0; player && i < 1200 && !OpenWindowOf<Window_Start>(WindowName::Window_Start); ++i) player->Frame();
+        if (player && !OpenWindowOf<Window_Start>(WindowName::Window_Start)) error = "the game did not start";
     }
     ~Game() {
         player.reset();

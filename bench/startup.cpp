@@ -13,10 +13,10 @@
 // the table at the end compares the game's start with theirs under the same driver, in the same run.
 #include <benchmark/benchmark.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
@@ -25,14 +25,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/scenes/StartScenes.h"
 #include "bench/RatioTable.h"
 #include "bench/support/BareOps.h"
+#include "bench/support/HeadlessGame.h"
 #include "engine/core/Log.h"
 #include "engine/render/DrawList.h"
-#include "engine/runtime/Player.h"
 #include "engine/ui/Canvas.h"
-#include "game/core/ProgramState.h"
 
 namespace fs = std::filesystem;
 
@@ -43,7 +41,6 @@ const fs::path kGame = kBuild / "app" / "quelt";
 const fs::path kBare = kBuild / "bench" / "bench_bare_sdl_window";
 const fs::path kBareFrame = kBuild / "bench" / "bench_bare_sdl_first_frame";
 constexpr const char* kExitOption = "--exit-after-first-frame";
-constexpr const char* kPresented = "first frame presented\n";
 
 fs::path g_DataDir;    // the game's saves for the run: the first (untimed) start writes them
 fs::path g_FramePath;  // the start window's first frame, for the bare program that shows it
@@ -96,7 +93,7 @@ Start RunChild(const std::vector<std::string>& args, const char* driver) {
     while ((n = read(pipeFds[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
         if (n < 0) continue;
         s.out.append(buf, size_t(n));
-        if (s.presented < 0 && s.out.find(kPresented) != std::string::npos) s.presented = Since(t0);
+        if (s.presented < 0 && s.out.find(bench::kFirstFramePresented) != std::string::npos) s.presented = Since(t0);
     }
     close(pipeFds[0]);
     int status = 0;
@@ -124,35 +121,34 @@ bool GameHasExitOption(std::string& why) {
 // The headless game, in a child process (this one stays single-threaded for the starts it forks),
 // plays to the frame its window would present first, and writes that frame for the bare program.
 bool RecordFirstFrame(const fs::path& path, std::string& why) {
-    fs::path streaming = kBuild / "StreamingAssets";
-    if (!fs::exists(streaming / "AssetBundles" / "Linux" / "Linux")) {
-        why = "no content bundles in the build folder: build the `content` target first";
+    int pipeFds[2];  // the child's reason, when it has one
+    if (pipe(pipeFds) != 0) {
+        why = "no pipe for the recording";
         return false;
     }
+    constexpr int kWidth = 540, kHeight = 960;  // the desktop player's screen
     pid_t pid = fork();
     if (pid == 0) {
+        close(pipeFds[0]);
         engine::Log::SetEcho(false);
-        fs::path data = g_DataDir / "record";
-        fs::create_directories(data);
-        quelt::ResetProgramState();
-        engine::PlayerOptions o;  // the desktop player's screen size
-        o.headless = true;
-        o.settings.streamingAssetsPath = streaming.string();
-        o.settings.persistentDataPath = data.string();
-        engine::Player player(o);
-        app::BuildGameStartScene(player);
-        for (int i = 0; i < 1200 && !app::GameStartShown(); ++i) player.Frame();
-        if (!app::GameStartShown()) _exit(3);
-        engine::DrawList list;
-        engine::Canvas::BuildAllDrawLists(list, {float(o.width), float(o.height)});
         std::string error;
-        bool ok = bench::SaveBareFrame(path, bench::BareFrameOf(list, o.width, o.height), error);
-        std::fflush(nullptr);
-        _exit(ok ? 0 : 4);
+        bool ok = false;
+        if (auto player = bench::StartHeadlessGame(g_DataDir / "record", kWidth, kHeight, error)) {
+            engine::DrawList list;
+            engine::Canvas::BuildAllDrawLists(list, {float(kWidth), float(kHeight)});
+            ok = bench::SaveBareFrame(path, bench::BareFrameOf(list, kWidth, kHeight), error);
+        }
+        if (!ok && write(pipeFds[1], error.data(), error.size()) < 0) error.clear();
+        _exit(ok ? 0 : 3);
     }
+    close(pipeFds[1]);
+    std::string reason;
+    char buf[512];
+    for (ssize_t n; pid > 0 && (n = read(pipeFds[0], buf, sizeof buf)) > 0;) reason.append(buf, size_t(n));
+    close(pipeFds[0]);
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        why = "the game's first frame could not be recorded (exit " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
+        why = "the game's first frame could not be recorded" + (reason.empty() ? std::string() : ": " + reason);
         return false;
     }
     return true;

@@ -25,7 +25,7 @@ SDL_Renderer* OpenBareWindow(const char* program, int width, int height, SDL_Win
 }
 
 void SayFirstFramePresented() {
-    std::fputs("first frame presented\n", stdout);
+    std::fputs(kFirstFramePresented, stdout);
     std::fflush(stdout);
 }
 

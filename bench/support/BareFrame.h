@@ -43,7 +43,9 @@ struct BareFrame {
 // renderer, GPU first (as the player's window tries), else SDL's software one. Null, with SDL's
 // reason printed after `program`, when there is none; SDL is then shut again.
 SDL_Renderer* OpenBareWindow(const char* program, int width, int height, SDL_Window*& window);
-// Signals the moment the frame shows, on standard output (bench_startup waits for the line).
+// Signals the moment the frame shows: this line on standard output, as the player prints it with
+// --exit-after-first-frame (bench_startup waits for it).
+constexpr const char* kFirstFramePresented = "first frame presented\n";
 void SayFirstFramePresented();
 
 // One SDL texture per frame texture, in order (null where SDL refused one).
